@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "runtime/fatal.h"
+
+// Writer stream: a byte array that every operator<< appends to, growing geometrically.
+class ibinstream {
+public:
+    ibinstream() = default;
+    ibinstream(const ibinstream&) = delete;
+    ibinstream& operator=(const ibinstream&) = delete;
+    ~ibinstream() { std::free(buf_); }
+
+    std::size_t size() const { return size_; }
+    char* get_buffer() const { return buf_; }
+
+    void raw_bytes(const void* bytes, std::size_t n) {
+        if (n == 0) return;
+        if (size_ + n > cap_) grow(size_ + n);
+        std::memcpy(buf_ + size_, bytes, n);
+        size_ += n;
+    }
+
+    template <class T>
+    void raw_value(const T& v) {
+        raw_bytes(&v, sizeof(T));
+    }
+
+private:
+    void grow(std::size_t need) {
+        std::size_t cap = cap_ ? cap_ : 64;
+        while (cap < need) cap *= 2;
+        char* grown = static_cast<char*>(std::realloc(buf_, cap));
+        if (grown == nullptr) fatal_error("Out of memory growing a stream to %zu bytes!\n", cap);
+        buf_ = grown;
+        cap_ = cap;
+    }
+
+    char* buf_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+};
+
+// Reader stream over an array made with new[], which it owns; decodes in place from `cursor`.
+class obinstream {
+public:
+    obinstream(char* bytes, std::size_t n) : data(bytes), length(n), cursor(0) {}
+    obinstream(const obinstream&) = delete;
+    obinstream& operator=(const obinstream&) = delete;
+    obinstream(obinstream&& o) noexcept : data(o.data), length(o.length), cursor(o.cursor) { o.data = nullptr; }
+    obinstream& operator=(obinstream&& o) noexcept {
+        std::swap(data, o.data);
+        length = o.length;
+        cursor = o.cursor;
+        return *this;
+    }
+    ~obinstream() { delete[] data; }
+
+    bool end() const { return cursor == length; }
+
+    // The next n bytes; reading past the end of the stream ends the job.
+    const char* raw_bytes(std::size_t n) {
+        if (n > length - cursor)
+            fatal_error("Stream read past its end: %zu bytes wanted at offset %zu of %zu!\n", n, cursor, length);
+        const char* at = data + cursor;
+        cursor += n;
+        return at;
+    }
+
+    template <class T>
+    T raw_value() {
+        T v;
+        std::memcpy(&v, raw_bytes(sizeof(T)), sizeof(T));
+        return v;
+    }
+
+    char* data;
+    std::size_t length;
+    std::size_t cursor;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// One line on standard error, then exit(-1): the job's only way of failing.
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,11 @@
+#pragma once
+
+struct TripletMessageBuffer;
+
+// Set by the round-2 worker's constructor so that its driver reaches the buffer.
+extern TripletMessageBuffer* global_message_buffer;
+// Flag byte that all_bor combines over the workers.
+extern char global_bor_bitmap;
+extern int global_ghost_threshold;
+// Line terminator written after every line by the line writer.
+extern const char* newLine;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cluster_client/hdfs.h"
+
+// Reads a file in 64 KiB chunks and hands it back line by line, without the newline, in a
+// buffer reused from line to line. line_buf always has a spare byte after the line.
+class LineReader {
+public:
+    static constexpr int CHUNK_SIZE = 65536;
+
+    LineReader(hdfsFS fs, hdfsFile file);
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+
+    void fill();
+    // The next line (length in line_len, possibly 0), or null at the end of the file.
+    char* getLine();
+
+    char chunk[CHUNK_SIZE];
+    int chunk_pos;
+    int chunk_len;
+    hdfsFS fs;
+    hdfsFile file;
+    bool last_chunk;
+    char* line_buf;
+    int line_len;
+    int line_cap;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cluster_client/hdfs.h"
+
+// Writes lines, each followed by a newline, into part files "part_%d" / "part_%d_%d" of a directory,
+// starting the next part before a line that would take the current one past 8,388,607 bytes.
+class LineWriter {
+public:
+    static constexpr int LIMIT = 8388607;
+
+    LineWriter(hdfsFS fs, const char* dir, int worker_tag);
+    LineWriter(const LineWriter&) = delete;
+    LineWriter& operator=(const LineWriter&) = delete;
+    ~LineWriter();
+
+    void writeLine(const char* bytes, int length);
+    void nextHdl();
+
+    hdfsFS fs;
+    const char* dir;
+    int worker_tag;
+    int next_part;
+    int part_bytes;
+    hdfsFile file;
+};
