@@ -31,4 +31,7 @@ public:
     int next_part;
     std::string buffer;
     hdfsFile file;
+
+private:
+    void writeBuffer();
 };

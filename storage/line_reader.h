@@ -4,6 +4,7 @@
 
 // Reads a file in 64 KiB chunks and hands it back line by line, without the newline, in a
 // buffer reused from line to line. line_buf always has a spare byte after the line.
+// Every line is returned, empty ones too; only a read of 0 bytes ends the file.
 class LineReader {
 public:
     static constexpr int CHUNK_SIZE = 65536;
@@ -17,6 +18,9 @@ public:
     // The next line (length in line_len, possibly 0), or null at the end of the file.
     char* getLine();
 
+    // Lines must stay shorter than this; a longer one ends the job.
+    static constexpr int MAX_LINE = 1 << 30;
+
     char chunk[CHUNK_SIZE];
     int chunk_pos;
     int chunk_len;
@@ -26,4 +30,7 @@ public:
     char* line_buf;
     int line_len;
     int line_cap;
+
+private:
+    void append(const char* bytes, int n);
 };

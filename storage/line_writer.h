@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "cluster_client/hdfs.h"
 
 // Writes lines, each followed by a newline, into part files "part_%d" / "part_%d_%d" of a directory,
@@ -20,6 +22,7 @@ public:
     const char* dir;
     int worker_tag;
     int next_part;
-    int part_bytes;
+    // 64-bit: a line near the 32-bit limit, alone in its part, plus its newline must not wrap.
+    int64_t part_bytes;
     hdfsFile file;
 };

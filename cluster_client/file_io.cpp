@@ -1,0 +1,106 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cluster_client/connection.h"
+#include "cluster_client/hdfs.h"
+#include "cluster_client/namespace_path.h"
+
+namespace {
+
+// Small writes gather up to this many bytes before they reach the operating system.
+constexpr std::size_t WRITE_BUFFER = 1 << 16;
+
+bool writeAll(int fd, const char* bytes, std::size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(fd, bytes, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool writePending(ClusterFile& f) {
+    if (f.pending.empty()) return true;
+    const bool ok = writeAll(f.fd, f.pending.data(), f.pending.size());
+    f.pending.clear();
+    return ok;
+}
+
+int openFlags(int flags) {
+    switch (flags & O_ACCMODE) {
+        case O_RDONLY: return O_RDONLY;
+        case O_WRONLY: return O_WRONLY | O_CREAT | O_TRUNC;
+        case O_RDWR: return O_RDWR | O_CREAT;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+hdfsFile hdfsOpenFile(hdfsFS fs, const char* path, int flags, int, short, int32_t) {
+    std::string local;
+    const int os_flags = openFlags(flags);
+    if (!fs || os_flags < 0 || !localPath(*static_cast<ClusterConnection*>(fs), path, local)) return nullptr;
+    // A missing parent directory fails the open rather than being created.
+    const int fd = ::open(local.c_str(), os_flags | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ClusterFile* file = new ClusterFile{fd, (os_flags & O_ACCMODE) != O_RDONLY, std::string()};
+    if (file->writable) file->pending.reserve(WRITE_BUFFER);
+    return file;
+}
+
+int32_t hdfsRead(hdfsFS fs, hdfsFile file, void* buffer, int32_t length) {
+    if (!fs || !file || length < 0) return -1;
+    ClusterFile& f = *static_cast<ClusterFile*>(file);
+    if (!writePending(f)) return -1;
+    char* out = static_cast<char*>(buffer);
+    int32_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::read(f.fd, out + got, static_cast<std::size_t>(length - got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<int32_t>(n);
+    }
+    return got;
+}
+
+int32_t hdfsWrite(hdfsFS fs, hdfsFile file, const void* buffer, int32_t length) {
+    if (!fs || !file || length < 0) return -1;
+    ClusterFile& f = *static_cast<ClusterFile*>(file);
+    if (!f.writable) return -1;
+    const char* bytes = static_cast<const char*>(buffer);
+    const std::size_t n = static_cast<std::size_t>(length);
+    if (f.pending.size() + n > WRITE_BUFFER && !writePending(f)) return -1;
+    if (n > WRITE_BUFFER) return writeAll(f.fd, bytes, n) ? length : -1;
+    f.pending.append(bytes, n);
+    return length;
+}
+
+int hdfsFlush(hdfsFS fs, hdfsFile file) {
+    if (!fs || !file) return -1;
+    return writePending(*static_cast<ClusterFile*>(file)) ? 0 : -1;
+}
+
+int hdfsCloseFile(hdfsFS fs, hdfsFile file) {
+    if (!fs || !file) return -1;
+    ClusterFile* f = static_cast<ClusterFile*>(file);
+    const bool written = writePending(*f);
+    const bool closed = ::close(f->fd) == 0;
+    delete f;
+    return written && closed ? 0 : -1;
+}

@@ -1,0 +1,61 @@
+#include "storage/line_reader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/fatal.h"
+
+LineReader::LineReader(hdfsFS fs, hdfsFile file)
+    : chunk_pos(0), chunk_len(0), fs(fs), file(file), last_chunk(false), line_buf(nullptr), line_len(0), line_cap(4096) {
+    fill();
+    line_buf = static_cast<char*>(std::malloc(line_cap));
+    if (!line_buf) fatal_error("Failed to allocate a line buffer!\n");
+}
+
+LineReader::~LineReader() { std::free(line_buf); }
+
+void LineReader::fill() {
+    chunk_len = hdfsRead(fs, file, chunk, CHUNK_SIZE);
+    if (chunk_len < 0) fatal_error("Read Failure!\n");
+    chunk_pos = 0;
+    // A short read may come before the end; only an empty one marks it.
+    if (chunk_len == 0) last_chunk = true;
+}
+
+void LineReader::append(const char* bytes, int n) {
+    if (line_len + n >= line_cap) {
+        if (static_cast<int64_t>(line_len) + n >= MAX_LINE)
+            fatal_error("Line of %d bytes or more in the input!\n", MAX_LINE);
+        int cap = line_cap;
+        while (line_len + n >= cap) cap *= 2;
+        char* grown = static_cast<char*>(std::realloc(line_buf, cap));
+        if (!grown) fatal_error("Failed to grow the line buffer to %d bytes!\n", cap);
+        line_buf = grown;
+        line_cap = cap;
+    }
+    std::memcpy(line_buf + line_len, bytes, n);
+    line_len += n;
+}
+
+char* LineReader::getLine() {
+    line_len = 0;
+    for (;;) {
+        if (chunk_pos == chunk_len) {
+            // A final line without a newline is still a line.
+            if (last_chunk) return line_len > 0 ? line_buf : nullptr;
+            fill();
+            continue;
+        }
+        const char* start = chunk + chunk_pos;
+        const int available = chunk_len - chunk_pos;
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
+        if (end) {
+            append(start, static_cast<int>(end - start));
+            chunk_pos += static_cast<int>(end - start) + 1;
+            return line_buf;
+        }
+        append(start, available);
+        chunk_pos = chunk_len;
+    }
+}
