@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "grid/block_id.h"
+#include "grid/owner_by_id.h"
+#include "grid/str_worker.h"
+#include "runtime/all_to_all.h"
+#include "runtime/collectives.h"
+#include "runtime/timers.h"
+#include "runtime/worker_identity.h"
+#include "storage/buffered_writer.h"
+#include "storage/cluster_access.h"
+#include "storage/dispatch.h"
+
+namespace {
+
+void print_total(const char* label, int slot) {
+    if (_my_rank != 0) return;
+    std::printf("%s : %f seconds\n", label, get_timer(slot));
+    std::fflush(stdout);
+}
+
+void print_values(const std::vector<double>& values) {
+    for (double v : values) std::cout << v << " ";
+    std::cout << "]" << std::endl;
+}
+
+// Moves every vertex to the worker `target` names: the kept ones by pointer, the others once
+// through the exchange, after which the sender deletes them. Bins are concatenated in worker order.
+template <class Target>
+void redistribute(std::vector<STRVertex*>& vertices, Target target) {
+    const int W = _num_workers;
+    const int me = _my_rank;
+    std::vector<std::vector<STRVertex*>> bins(static_cast<std::size_t>(W));
+    for (STRVertex* v : vertices) bins[target(v)].push_back(v);
+    all_to_all(bins);
+    for (STRVertex* v : vertices)
+        if (target(v) != me) delete v;
+    vertices.clear();
+    std::size_t total = 0;
+    for (const auto& bin : bins) total += bin.size();
+    vertices.reserve(total);
+    for (auto& bin : bins) {
+        vertices.insert(vertices.end(), bin.begin(), bin.end());
+        std::vector<STRVertex*>().swap(bin);
+    }
+}
+
+}  // namespace
+
+bool STRWorker::run(const WorkerParams& params) {
+    const int W = _num_workers;
+    const int me = _my_rank;
+
+    // Every worker learns the master's verdict before any other step, so a refusal stops all.
+    int check = 0;
+    if (me == 0) {
+        check = dirCheck(params.input_path.c_str(), params.output_path.c_str(), true, params.overwrite_output);
+        masterBcast(check);
+    } else {
+        slaveBcast(check);
+    }
+    if (check == -1) return false;
+
+    init_timers();
+    reset_timer(TIMER_PHASE);
+
+    if (me == 0) {
+        std::vector<std::vector<std::string>>* assignment = params.locality_dispatch
+                                                                ? dispatchLocality(params.input_path.c_str())
+                                                                : dispatchRan(params.input_path.c_str());
+        masterScatter(*assignment);
+        for (const std::string& path : (*assignment)[0]) load_graph(path.c_str());
+        delete assignment;
+    } else {
+        std::vector<std::string> files;
+        slaveScatter(files);
+        for (const std::string& path : files) load_graph(path.c_str());
+    }
+
+    redistribute(vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); });
+
+    stop_timer(TIMER_PHASE);
+    print_total("Load Time", TIMER_PHASE);
+    init_timers();
+    reset_timer(TIMER_PHASE);
+
+    std::vector<double> xsplit;
+    std::vector<std::vector<double>> ysplit(static_cast<std::size_t>(nx));
+    getSplits(xsplit, ysplit);
+    if (me == 0) {
+        std::cout << "xsplit = [";
+        print_values(xsplit);
+        for (int j = 0; j < nx; ++j) {
+            std::cout << "ysplit[" << j << "] = [";
+            print_values(ysplit[j]);
+        }
+    }
+
+    for (STRVertex* v : vertices) v->blk_id = block_id(v->x, v->y, xsplit, ysplit, nx, ny);
+
+    if (me == 0) std::cout << "============ GREEDY blk2slv ASSIGNMENT ============" << std::endl;
+    reset_timer(TIMER_STEP);
+    greedy_assign();
+    stop_timer(TIMER_STEP);
+    if (me == 0) {
+        std::cout << "============ GREEDY blk2slv DONE ============" << std::endl;
+        std::cout << "Time elapsed: " << get_timer(TIMER_STEP) << " seconds" << std::endl;
+    }
+
+    nbInfoExchange();
+
+    if (me == 0) std::cout << "SYNC VERTICES ......" << std::endl;
+    reset_timer(TIMER_STEP);
+    const hash_map<int, int>& placement = blk2slv;
+    redistribute(vertices, [&placement](const STRVertex* v) {
+        const int* worker = placement.find(v->blk_id);
+        return worker ? *worker : 0;
+    });
+    std::sort(vertices.begin(), vertices.end(), blk_less());
+    stop_timer(TIMER_STEP);
+    if (me == 0) std::cout << "SYNC done in " << get_timer(TIMER_STEP) << " seconds" << std::endl;
+
+    stop_timer(TIMER_PHASE);
+    print_total("Communication Time", TIMER_COMM);
+    print_total("- Serialization Time", TIMER_SERIALIZE);
+    print_total("- Transfer Time", TIMER_TRANSFER);
+    print_total("Total Computational Time", TIMER_PHASE);
+
+    reset_timer(TIMER_PHASE);
+    const std::string part_path = params.output_path + "/part_" + std::to_string(me);
+    hdfsFS fs = getHdfsFS();
+    {
+        BufferedWriter writer(part_path.c_str(), fs);
+        for (STRVertex* v : vertices) {
+            writer.check();
+            toline(v, writer);
+        }
+    }
+    hdfsDisconnect(fs);
+    stop_timer(TIMER_PHASE);
+    print_total("Dump Time", TIMER_PHASE);
+    return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "grid/str_worker.h"
+
+// The values at the last position of every complete group of ceil(n / parts) consecutive
+// values of `sorted`; an incomplete last group gives none.
+std::vector<double> group_cuts(const std::vector<double>& sorted, int parts);
+
+// Cut values of a sample sorted by x: nx slabs of equal sample count, each cut at its own sorted
+// y values into ny cells. A slab without samples gets an empty list; ysplit always has nx lists.
+void sort_tile_cuts(const std::vector<STRWorker::point>& by_x, int nx, int ny, std::vector<double>& xsplit,
+                    std::vector<std::vector<double>>& ysplit);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <vector>
+
+#include "grid/str_vertex.h"
+#include "runtime/codec.h"
+#include "runtime/hash_map.h"
+#include "runtime/records.h"
+#include "runtime/worker_params.h"
+#include "storage/buffered_writer.h"
+
+// A round-1 worker: its vertices, the grid parameters and every step of the round. The concrete
+// worker supplies the line parser and the line writer.
+class STRWorker {
+public:
+    struct point {
+        double x;
+        double y;
+    };
+
+    struct x_less {
+        bool operator()(const point& a, const point& b) const { return a.x < b.x; }
+    };
+
+    // Ordered larger block first, so that an ascending sort places the largest block first.
+    struct sizedBlock {
+        int id;
+        int size;
+        bool operator<(const sizedBlock& o) const { return size > o.size; }
+    };
+
+    // The receive-side form of one hash_map<int, triplet> entry: same 16 bytes on the wire.
+    struct IDTrip {
+        int id;
+        triplet trip;
+    };
+
+    struct blk_less {
+        bool operator()(const STRVertex* a, const STRVertex* b) const { return a->blk_id < b->blk_id; }
+    };
+
+    STRWorker();
+    STRWorker(const STRWorker&) = delete;
+    STRWorker& operator=(const STRWorker&) = delete;
+    // Not virtual: a worker is destroyed through its concrete type only.
+    ~STRWorker();
+
+    // A new vertex for one NUL-terminated, writable input line, or null for a line that carries
+    // no vertex (blanks only).
+    virtual STRVertex* toVertex(char* line) = 0;
+    virtual void toline(STRVertex* v, BufferedWriter& writer) = 0;
+
+    // Runs the whole round; false when the master's directory check refused it, in which case
+    // no worker has loaded or written anything.
+    bool run(const WorkerParams& params);
+    void load_graph(const char* path);
+    void getSplits(std::vector<double>& xsplit, std::vector<std::vector<double>>& ysplit);
+    void greedy_assign();
+    void nbInfoExchange();
+
+    std::vector<STRVertex*> vertices;
+    hash_map<int, int> blk2slv;
+    int nx;
+    int ny;
+    double sample_rate;
+
+protected:
+    // Where the line handed to toVertex comes from, for the message about a malformed line.
+    const char* input_path = nullptr;
+    long long input_line_number = 0;
+};
+
+template <>
+struct wire_is_memory<STRWorker::point> : std::true_type {};
+template <>
+struct wire_is_memory<STRWorker::IDTrip> : std::true_type {};
+static_assert(sizeof(STRWorker::point) == 16 && sizeof(STRWorker::IDTrip) == 16, "records must have no padding");

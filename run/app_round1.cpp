@@ -1,0 +1,13 @@
+#include "grid/str_rnd1.h"
+#include "run/entries.h"
+#include "runtime/worker_params.h"
+
+bool vardun_app_STRRnd1(std::string in_dir, std::string out_dir) {
+    WorkerParams params;
+    params.input_path = in_dir;
+    params.output_path = out_dir;
+    params.overwrite_output = true;
+    params.locality_dispatch = false;
+    STRRnd1 worker;
+    return worker.run(params);
+}

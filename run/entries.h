@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Round 1: reads every file of in_dir and writes one part file per worker into out_dir.
+// False when the master's directory check refused the round; nothing was loaded or written then.
+bool vardun_app_STRRnd1(std::string in_dir, std::string out_dir);
