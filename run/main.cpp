@@ -5,7 +5,8 @@
 
 int main() {
     init_workers();
-    const bool completed = vardun_app_STRRnd1(ROUND1_INPUT_DIR, "/OL_STR_parted");
+    // Round 2 runs only on a round-1 output that this run has just written.
+    const bool completed = vardun_app_STRRnd1(ROUND1_INPUT_DIR, "/OL_STR_parted") && vardun_app_STRRnd2("", "");
     MPI_Finalize();
     // A refused run must never look like a successful one.
     return completed ? 0 : 1;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+// Base of the block records: one compute hook over the block's messages and vertices. Blocks
+// are deleted through their own type, so the base has no virtual destructor.
+template <class ValueT, class VertexT, class MessageT>
+class Block {
+public:
+    virtual void compute(std::vector<MessageT>& messages, std::vector<VertexT*>& vertices) = 0;
+
+protected:
+    Block() = default;
+    Block(const Block&) = default;
+    Block& operator=(const Block&) = default;
+    ~Block() = default;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "refine/str2_block.h"
+#include "refine/str2_vertex.h"
+#include "refine/triplet_message_buffer.h"
+#include "runtime/worker_params.h"
+#include "storage/buffered_writer.h"
+
+// Round 2 on one worker: reads back its round-1 part file, splits every block into its
+// connected pieces, numbers the pieces over all workers, tells every neighbour the new block
+// ids and writes the round-2 part file. Owns its vertices, blocks and message buffer.
+class STR2Worker {
+public:
+    // Orders vertices by new block id alone.
+    struct strblk_less {
+        bool operator()(const STR2Vertex* a, const STR2Vertex* b) const { return a->new_blk_id < b->new_blk_id; }
+    };
+
+    // Creates the message buffer and publishes it in global_message_buffer; needs init_workers.
+    STR2Worker();
+    STR2Worker(const STR2Worker&) = delete;
+    STR2Worker& operator=(const STR2Worker&) = delete;
+    virtual ~STR2Worker();
+
+    // One new vertex from one line of a round-1 part file, which it cuts in place.
+    virtual STR2Vertex* toVertex(char* line) = 0;
+    // Appends the vertex's round-2 line to the writer's buffer.
+    virtual void toline(STR2Block* block, STR2Vertex* v, BufferedWriter& writer) = 0;
+
+    // The whole round, on every worker in lock-step. False when the master's directory check
+    // refused the run; every worker then returns at once, having loaded and written nothing.
+    bool run(const WorkerParams& params);
+    void superstep1();
+    void load_graph(const char* path);
+
+    std::vector<STR2Vertex*> vertices;
+    TripletMessageBuffer* message_buffer;
+    std::vector<STR2Block*> blocks;
+    int dump_mode = 0;  // 1: rolling part files "part_%d_%d"; otherwise one file per worker
+    int num_blocks = 0;
+    int blk_offset = 0;
+
+protected:
+    // The file and 1-based line that load_graph is reading, for the message about a line that
+    // cannot be read.
+    const char* input_path = "";
+    int input_line_number = 0;
+};

@@ -1,0 +1,127 @@
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "refine/block_forming.h"
+#include "refine/block_offsets.h"
+#include "refine/edge_split.h"
+#include "refine/message_routing.h"
+#include "refine/str2_worker.h"
+#include "runtime/all_to_all.h"
+#include "runtime/collectives.h"
+#include "runtime/flags.h"
+#include "runtime/timers.h"
+#include "runtime/worker_identity.h"
+#include "storage/cluster_access.h"
+
+namespace {
+
+void print_total(const char* label, int slot) {
+    if (_my_rank == 0) std::printf("%s : %f seconds\n", label, get_timer(slot));
+}
+
+void print_line(const char* text) {
+    if (_my_rank == 0) std::cout << text << std::endl;
+}
+
+void print_step_time() {
+    if (_my_rank == 0) std::cout << get_timer(TIMER_STEP) << " seconds elapsed" << std::endl;
+}
+
+std::string own_part(const std::string& dir) { return dir + "/part_" + std::to_string(_my_rank); }
+
+// Every worker learns the master's directory check, so that all of them leave on a refusal.
+bool directories_ready(const WorkerParams& params) {
+    int check = 0;
+    if (_my_rank == 0) {
+        check = dirCheck(params.input_path.c_str(), params.output_path.c_str(), true, params.overwrite_output);
+        masterBcast(check);
+    } else {
+        slaveBcast(check);
+    }
+    return check == 0;
+}
+
+}  // namespace
+
+bool STR2Worker::run(const WorkerParams& params) {
+    if (!directories_ready(params)) return false;
+
+    init_timers();
+    reset_timer(TIMER_PHASE);
+    load_graph(own_part(params.input_path).c_str());
+    stop_timer(TIMER_PHASE);
+    print_total("Load Time", TIMER_PHASE);
+
+    form_blocks(vertices, blocks);
+    print_line("Splitting in/out-superblock edges ...");
+    split_edges(vertices, blocks);
+    print_line("In/out-superblock edges split");
+
+    init_timers();
+    reset_timer(TIMER_PHASE);
+    superstep1();
+
+    prepare_message_buffer(vertices, *message_buffer);
+    restore_worker_field(vertices, _my_rank);
+
+    if (_my_rank != 0) {
+        slaveGather(num_blocks);
+        slaveScatter(blk_offset);
+    } else {
+        std::vector<int> counts(_num_workers, 0);
+        masterGather(counts);
+        counts[0] = num_blocks;
+        std::vector<int> offsets = block_offsets(counts);
+        blk_offset = offsets[0];
+        masterScatter(offsets);
+    }
+    for (STR2Vertex* v : vertices) v->new_blk_id += blk_offset;
+
+    reset_timer(TIMER_STEP);
+    print_line("=============  Superstep 2: broadcast own new_blk_id =============");
+    address_messages(vertices, message_buffer->out_messages);
+    for (const auto& slot : message_buffer->out_messages)
+        if (!slot.empty()) hasMsg();
+    all_to_all(message_buffer->out_messages);
+    deliver_messages(message_buffer->out_messages, message_buffer->vid_to_pos, message_buffer->in_messages);
+    stop_timer(TIMER_STEP);
+    print_step_time();
+
+    reset_timer(TIMER_STEP);
+    print_line("============= Superstep 3: collect \"new_blk_id\"s =============");
+    hand_over_messages(vertices, message_buffer->in_messages);
+    stop_timer(TIMER_STEP);
+    print_step_time();
+
+    stop_timer(TIMER_PHASE);
+    print_total("Communication Time", TIMER_COMM);
+    print_total("- Serialization Time", TIMER_SERIALIZE);
+    print_total("- Transfer Time", TIMER_TRANSFER);
+    print_total("Total Computational Time", TIMER_PHASE);
+
+    reset_timer(TIMER_PHASE);
+    hdfsFS fs = getHdfsFS();
+    {
+        const std::string path = own_part(params.output_path);
+        auto write_blocks = [this](BufferedWriter& writer) {
+            for (STR2Block* block : blocks) {
+                for (int l = block->begin; l < block->begin + block->size; ++l) {
+                    writer.check();
+                    toline(block, vertices[l], writer);
+                }
+            }
+        };
+        if (dump_mode == 1) {
+            BufferedWriter writer(params.output_path.c_str(), fs, _my_rank);
+            write_blocks(writer);
+        } else {
+            BufferedWriter writer(path.c_str(), fs);
+            write_blocks(writer);
+        }
+    }
+    hdfsDisconnect(fs);
+    stop_timer(TIMER_PHASE);
+    print_total("Dump Time", TIMER_PHASE);
+    return true;
+}

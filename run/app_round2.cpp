@@ -1,0 +1,13 @@
+#include "refine/strrnd2.h"
+#include "run/entries.h"
+#include "runtime/worker_params.h"
+
+bool vardun_app_STRRnd2(std::string, std::string) {
+    WorkerParams params;
+    params.input_path = "/OL_STR_parted";
+    params.output_path = "/OL_STR_rnd2";
+    params.overwrite_output = true;
+    params.locality_dispatch = false;
+    STRRnd2 worker;
+    return worker.run(params);
+}
