@@ -5,8 +5,8 @@
 
 #include "grid/block_id.h"
 #include "grid/owner_by_id.h"
+#include "grid/redistribute.h"
 #include "grid/str_worker.h"
-#include "runtime/all_to_all.h"
 #include "runtime/collectives.h"
 #include "runtime/timers.h"
 #include "runtime/worker_identity.h"
@@ -25,27 +25,6 @@ void print_total(const char* label, int slot) {
 void print_values(const std::vector<double>& values) {
     for (double v : values) std::cout << v << " ";
     std::cout << "]" << std::endl;
-}
-
-// Moves every vertex to the worker `target` names: the kept ones by pointer, the others once
-// through the exchange, after which the sender deletes them. Bins are concatenated in worker order.
-template <class Target>
-void redistribute(std::vector<STRVertex*>& vertices, Target target) {
-    const int W = _num_workers;
-    const int me = _my_rank;
-    std::vector<std::vector<STRVertex*>> bins(static_cast<std::size_t>(W));
-    for (STRVertex* v : vertices) bins[target(v)].push_back(v);
-    all_to_all(bins);
-    for (STRVertex* v : vertices)
-        if (target(v) != me) delete v;
-    vertices.clear();
-    std::size_t total = 0;
-    for (const auto& bin : bins) total += bin.size();
-    vertices.reserve(total);
-    for (auto& bin : bins) {
-        vertices.insert(vertices.end(), bin.begin(), bin.end());
-        std::vector<STRVertex*>().swap(bin);
-    }
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "grid/block_id.h"
+#include "grid/greedy_plan.h"
+#include "grid/owner_by_id.h"
+#include "grid/redistribute.h"
+#include "grid/str_rnd1.h"
+#include "runtime/reductions.h"
+#include "runtime/worker_identity.h"
+
+namespace {
+
+STRVertex* make_vertex(int id, std::vector<int> nbs, double x = 0, double y = 0) {
+    STRVertex* v = new STRVertex();
+    v->id = id;
+    v->blk_id = -1;
+    v->nbs = std::move(nbs);
+    v->x = x;
+    v->y = y;
+    v->line = "vertex " + std::to_string(id);
+    return v;
+}
+
+// Vertex i is created on worker i mod W whatever its owner; x and y remember who made it, in
+// which order.
+TEST(Redistribution, ByIdKeepsOwnVerticesInPlaceAndOrdersBinsByWorker) {
+    const int W = _num_workers;
+    const int me = _my_rank;
+    STRRnd1 worker;
+    std::map<int, STRVertex*> kept;
+    for (int i = 0; i < 60; ++i) {
+        const int id = (i % 3 == 0 ? -1 : 1) * (i * 7 + 1);
+        if (i % W != me) continue;
+        STRVertex* v = make_vertex(id, {i, -i}, me, i);
+        v->nb_info = {{i, 1, 2}};
+        if (owner_by_id(id, W) == me) kept[id] = v;
+        worker.vertices.push_back(v);
+    }
+    redistribute(worker.vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); });
+
+    EXPECT_EQ(all_sum(static_cast<int>(worker.vertices.size())), 60);
+    double last_creator = -1, last_index = -1;
+    for (const STRVertex* v : worker.vertices) {
+        EXPECT_EQ(owner_by_id(v->id, W), me);
+        const int i = static_cast<int>(v->y);
+        EXPECT_EQ(v->x, i % W);
+        EXPECT_EQ(v->nbs, (std::vector<int>{i, -i}));
+        ASSERT_EQ(v->nb_info.size(), 1u);
+        EXPECT_EQ(v->nb_info[0].v3, 2);
+        EXPECT_EQ(v->line, "vertex " + std::to_string(v->id));
+        // Bins come in worker order, each in its sender's order.
+        EXPECT_TRUE(v->x > last_creator || (v->x == last_creator && v->y > last_index));
+        last_creator = v->x;
+        last_index = v->y;
+        if (v->x == me) {
+            EXPECT_EQ(kept[v->id], v) << "a kept vertex is moved by pointer";
+        }
+    }
+}
+
+// A graph placed by id: a path 0..19, v -- -v for v = 1..6, a self loop, a doubled edge, a
+// neighbour that names no vertex, a neighbour that lists nobody and isolated vertices.
+std::map<int, std::vector<int>> test_graph() {
+    std::map<int, std::vector<int>> g;
+    for (int v = 0; v < 20; ++v) g[v];
+    for (int v = 0; v < 19; ++v) {
+        g[v].push_back(v + 1);
+        g[v + 1].push_back(v);
+    }
+    for (int v = 1; v <= 6; ++v) {
+        g[v].push_back(-v);
+        g[-v].push_back(v);
+    }
+    g[3].push_back(3);
+    g[5].insert(g[5].end(), {9, 9});
+    g[9].insert(g[9].end(), {5, 5});
+    g[7].push_back(999);
+    g[40] = {41};
+    g[41];
+    g[20];
+    return g;
+}
+
+int test_block(int id) { return static_cast<int>((static_cast<unsigned>(id < 0 ? -id : id) * 7u + (id < 0)) % 16u); }
+
+TEST(NeighbourExchange, EveryNeighbourLearnsItsBlockAndWorker) {
+    const int W = _num_workers;
+    const int me = _my_rank;
+    STRRnd1 worker;
+    for (int b = 0; b < 16; ++b) worker.blk2slv[b] = (b * 3) % W;
+    const std::map<int, std::vector<int>> graph = test_graph();
+    for (const auto& entry : graph) {
+        if (owner_by_id(entry.first, W) != me) continue;
+        STRVertex* v = make_vertex(entry.first, entry.second);
+        v->blk_id = test_block(v->id);
+        worker.vertices.push_back(v);
+    }
+    worker.nbInfoExchange();
+
+    for (const STRVertex* v : worker.vertices) {
+        ASSERT_EQ(v->nb_info.size(), v->nbs.size()) << v->id;
+        for (std::size_t k = 0; k < v->nbs.size(); ++k) {
+            const int u = v->nbs[k];
+            const triplet& t = v->nb_info[k];
+            if (u == 999 || u == 41) {
+                EXPECT_EQ(t.v1 | t.v2 | t.v3, 0) << v->id << " -> " << u;
+            } else {
+                EXPECT_EQ(t.v1, u);
+                EXPECT_EQ(t.v2, test_block(u)) << v->id << " -> " << u;
+                EXPECT_EQ(t.v3, (test_block(u) * 3) % W) << v->id << " -> " << u;
+            }
+        }
+    }
+}
+
+// With every vertex sampled the cut depends only on the union of the vertices, wherever they are;
+// the last worker holds none.
+TEST(SplitsAndAssignment, EveryWorkerGetsTheMastersCutsAndPlacement) {
+    const int W = _num_workers;
+    const int me = _my_rank;
+    STRRnd1 worker;
+    worker.sample_rate = 1.0;
+    const int holders = W > 1 ? W - 1 : 1;
+    for (int i = 0; i < 40; ++i)
+        if (i % holders == me && (W == 1 || me != W - 1))
+            worker.vertices.push_back(make_vertex(i, {}, 39 - i, i % 10));
+
+    std::vector<double> xsplit;
+    std::vector<std::vector<double>> ysplit(4);
+    worker.getSplits(xsplit, ysplit);
+    EXPECT_EQ(xsplit, (std::vector<double>{9, 19, 29, 39}));
+    for (const auto& cuts : ysplit) EXPECT_EQ(cuts, (std::vector<double>{2, 5, 8}));
+
+    hash_map<int, int> sizes;
+    for (int i = 0; i < 40; ++i) ++sizes[block_id(39 - i, i % 10, xsplit, ysplit, 4, 4)];
+    for (STRVertex* v : worker.vertices) v->blk_id = block_id(v->x, v->y, xsplit, ysplit, 4, 4);
+    testing::internal::CaptureStdout();
+    worker.greedy_assign();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const block_plan expected = plan_blocks(sizes, W);
+    ASSERT_EQ(worker.blk2slv.size(), expected.blk2slv.size());
+    for (const auto& e : expected.blk2slv) EXPECT_EQ(*worker.blk2slv.find(e.first), e.second);
+    if (me == 0) {
+        EXPECT_NE(printed.find("Machine_" + std::to_string(W - 1) + " is assigned"), std::string::npos);
+    } else {
+        EXPECT_EQ(printed, "");
+    }
+}
+
+}  // namespace
