@@ -1,0 +1,265 @@
+// The local steps of round 2: blocks, edge split, relabeling, offsets and message routing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "refine/block_forming.h"
+#include "refine/block_offsets.h"
+#include "refine/block_relabeling.h"
+#include "refine/edge_split.h"
+#include "refine/message_routing.h"
+
+#include "tests/refine/triplet_compare.h"
+
+namespace {
+
+// Vertices owned by the test, with the blocks that form_blocks makes of them.
+struct Graph {
+    std::vector<STR2Vertex*> vertices;
+    std::vector<STR2Block*> blocks;
+
+    ~Graph() {
+        for (STR2Vertex* v : vertices) delete v;
+        for (STR2Block* b : blocks) delete b;
+    }
+
+    STR2Vertex* add(int id, int blk_id, std::vector<triplet> edges = {}) {
+        STR2Vertex* v = new STR2Vertex;
+        v->id = id;
+        v->blk_id = blk_id;
+        v->edges = std::move(edges);
+        vertices.push_back(v);
+        return v;
+    }
+
+    // Blocks, edge split and relabeling as the driver runs them.
+    int relabel() {
+        form_blocks(vertices, blocks);
+        split_edges(vertices, blocks);
+        return relabel_blocks(vertices, blocks, 0);
+    }
+
+    int new_id_of(int id) const {
+        for (const STR2Vertex* v : vertices)
+            if (v->id == id) return v->new_blk_id;
+        ADD_FAILURE() << "no vertex " << id;
+        return -1;
+    }
+
+    std::vector<int> ids_in_order() const {
+        std::vector<int> ids;
+        for (const STR2Vertex* v : vertices) ids.push_back(v->id);
+        return ids;
+    }
+};
+
+// Symmetric in-block edge lists of one block from pairs of local ids.
+void connect(Graph& g, int blk, std::initializer_list<std::pair<int, int>> pairs) {
+    for (auto [a, b] : pairs) {
+        for (STR2Vertex* v : g.vertices) {
+            if (v->id == a) v->edges.push_back({b, blk, 0});
+            if (v->id == b) v->edges.push_back({a, blk, 0});
+        }
+    }
+}
+
+TEST(FormBlocks, EveryRunOfEqualBlockIdsIsOneBlockAndTheFirstVertexAlwaysOpensOne) {
+    Graph g;
+    for (int blk : {-1, -1, 4, 4, 4, 2, 4}) g.add(static_cast<int>(g.vertices.size()), blk);
+    form_blocks(g.vertices, g.blocks);
+    ASSERT_EQ(g.blocks.size(), 4u);
+    const int expected[4][3] = {{-1, 0, 2}, {4, 2, 3}, {2, 5, 1}, {4, 6, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g.blocks[i]->blk_id, expected[i][0]);
+        EXPECT_EQ(g.blocks[i]->begin, expected[i][1]);
+        EXPECT_EQ(g.blocks[i]->size, expected[i][2]);
+        EXPECT_TRUE(g.blocks[i]->active);
+    }
+
+    Graph empty;
+    form_blocks(empty.vertices, empty.blocks);
+    EXPECT_TRUE(empty.blocks.empty());
+}
+
+TEST(SplitEdges, InBlockEntriesComeFirstWithTheNeighbourIndex) {
+    Graph g;
+    // Vertex 11 at index 4 and vertex 13 at index 9, all in block 5.
+    for (int i = 0; i < 10; ++i) g.add(i == 4 ? 11 : i == 9 ? 13 : 100 + i, 5);
+    STR2Vertex* v = g.add(20, 5, {{11, 5, 1}, {12, 7, 2}, {13, 5, 1}});
+    STR2Vertex* outside = g.add(21, 5, {{12, 7, 2}, {30, 6, 1}});
+    form_blocks(g.vertices, g.blocks);
+    split_edges(g.vertices, g.blocks);
+
+    EXPECT_EQ(v->edges, (std::vector<triplet>{{11, 5, 4}, {13, 5, 9}, {12, 7, 2}}));
+    EXPECT_EQ(v->split, 1);
+    EXPECT_EQ(outside->edges, (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
+    EXPECT_EQ(outside->split, -1);
+
+    restore_worker_field(g.vertices, 3);
+    EXPECT_EQ(v->edges, (std::vector<triplet>{{11, 5, 3}, {13, 5, 3}, {12, 7, 2}}));
+    EXPECT_EQ(outside->edges, (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
+}
+
+TEST(SplitEdges, AnInBlockNeighbourMissingFromTheFileStaysOutBlock) {
+    Graph g;
+    g.add(5, 1);
+    STR2Vertex* v = g.add(1, 0, {{9, 0, 2}, {2, 0, 0}});
+    g.add(2, 0, {{1, 0, 0}});
+    form_blocks(g.vertices, g.blocks);
+    split_edges(g.vertices, g.blocks);
+    EXPECT_EQ(v->edges, (std::vector<triplet>{{2, 0, 2}, {9, 0, 2}}));
+    EXPECT_EQ(v->split, 0);
+}
+
+TEST(SplitEdges, ARepeatedIdPointsAtItsLastIndex) {
+    Graph g;
+    g.add(7, 0);
+    STR2Vertex* v = g.add(8, 0, {{7, 0, 0}});
+    g.add(7, 0);
+    form_blocks(g.vertices, g.blocks);
+    split_edges(g.vertices, g.blocks);
+    EXPECT_EQ(v->edges[0].v3, 2);
+}
+
+TEST(Relabel, PiecesAreNumberedInFileOrderAcrossBlocks) {
+    // Block 0: 1-2 and 3 alone; block 1: the chain 4-5-6 with a self-loop on 5.
+    Graph g;
+    for (int id : {1, 2, 3}) g.add(id, 0);
+    for (int id : {4, 5, 6}) g.add(id, 1);
+    connect(g, 0, {{1, 2}});
+    connect(g, 1, {{4, 5}, {5, 6}, {5, 5}});
+    EXPECT_EQ(g.relabel(), 3);
+    for (auto [id, piece] : std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 1}, {4, 2}, {5, 2}, {6, 2}})
+        EXPECT_EQ(g.new_id_of(id), piece) << "vertex " << id;
+}
+
+TEST(Relabel, ABlockWithoutInBlockEdgesHasOnePiecePerVertexInFileOrder) {
+    Graph g;
+    for (int id : {30, 10, 20}) g.add(id, 2, {{99, 3, 0}});
+    EXPECT_EQ(g.relabel(), 3);
+    EXPECT_EQ(g.ids_in_order(), (std::vector<int>{30, 10, 20}));
+    EXPECT_EQ(g.new_id_of(30), 0);
+    EXPECT_EQ(g.new_id_of(20), 2);
+}
+
+TEST(Relabel, TheRangeIsOrderedByPiece) {
+    // Local vertices 0 and 2 are joined, 1 is alone: after the sort 0 and 2 come first.
+    Graph g;
+    g.add(7, 0);  // another block before, so that the range does not start at 0
+    for (int id : {1, 2, 3}) g.add(id, 4);
+    connect(g, 4, {{1, 3}});
+    EXPECT_EQ(g.relabel(), 3);
+    EXPECT_EQ(g.new_id_of(1), 1);
+    EXPECT_EQ(g.new_id_of(3), 1);
+    EXPECT_EQ(g.new_id_of(2), 2);
+    std::vector<int> ids = g.ids_in_order();
+    std::sort(ids.begin() + 1, ids.begin() + 3);
+    EXPECT_EQ(ids, (std::vector<int>{7, 1, 3, 2}));
+}
+
+TEST(Relabel, TheSearchFollowsAnEdgeOnlyFromTheVertexThatListsIt) {
+    // 2 lists 1, 1 does not list 2: the search from 1 does not reach 2.
+    Graph g;
+    g.add(1, 0);
+    g.add(2, 0, {{1, 0, 0}});
+    EXPECT_EQ(g.relabel(), 2);
+    EXPECT_EQ(g.new_id_of(1), 0);
+    EXPECT_EQ(g.new_id_of(2), 1);
+}
+
+TEST(Relabel, NeighbourIndicesOutsideTheBlockAreNotFollowed) {
+    // Block 3 occurs in two runs: the entry of 1 names index 2, which lies in the second run.
+    Graph g;
+    g.add(1, 3, {{3, 3, 0}});
+    g.add(2, 5);
+    g.add(3, 3, {{1, 3, 0}});
+    EXPECT_EQ(g.relabel(), 3);
+    EXPECT_EQ(g.new_id_of(1), 0);
+    EXPECT_EQ(g.new_id_of(2), 1);
+    EXPECT_EQ(g.new_id_of(3), 2);
+}
+
+TEST(Relabel, NumberingContinuesFromTheCountSoFar) {
+    Graph g;
+    g.add(1, 0);
+    form_blocks(g.vertices, g.blocks);
+    EXPECT_EQ(relabel_blocks(g.vertices, g.blocks, 5), 6);
+    EXPECT_EQ(g.new_id_of(1), 5);
+
+    Graph empty;
+    EXPECT_EQ(empty.relabel(), 0);
+}
+
+TEST(BlockOffsets, APrefixSumFromZero) {
+    const std::vector<std::pair<std::vector<int>, std::vector<int>>> cases = {
+        {{7}, {0}},
+        {{3, 2}, {0, 3}},
+        {{2, 0, 4}, {0, 2, 2}},
+        {{0, 0, 5, 1}, {0, 0, 0, 5}},
+    };
+    for (const auto& [counts, offsets] : cases) EXPECT_EQ(block_offsets(counts), offsets);
+}
+
+TEST(BlockOffsetsDeathTest, ATotalBeyondThirtyTwoBitsEndsTheJob) {
+    EXPECT_EXIT(block_offsets({2147483647, 1, 0}), ::testing::ExitedWithCode(255), "Too many new blocks");
+}
+
+TEST(MessageRouting, EveryEntrySendsTheVertexToTheWorkerItNames) {
+    Graph g;
+    STR2Vertex* a = g.add(1, 0, {{2, 0, 1}, {9, 4, 2}});
+    a->new_blk_id = 6;
+    a->wid = 1;
+    STR2Vertex* b = g.add(2, 0, {{1, 0, 1}});
+    b->new_blk_id = 6;
+    b->wid = 1;
+    std::vector<std::vector<Round2Message>> slots(3);
+    address_messages(g.vertices, slots);
+    ASSERT_EQ(slots[0].size(), 0u);
+    ASSERT_EQ(slots[1].size(), 2u);
+    ASSERT_EQ(slots[2].size(), 1u);
+    EXPECT_EQ(slots[1][0].key, 2);
+    EXPECT_EQ(slots[1][0].msg, (triplet{1, 6, 1}));
+    EXPECT_EQ(slots[1][1].key, 1);
+    EXPECT_EQ(slots[1][1].msg, (triplet{2, 6, 1}));
+    EXPECT_EQ(slots[2][0].key, 9);
+    EXPECT_EQ(slots[2][0].msg, (triplet{1, 6, 1}));
+}
+
+TEST(MessageRouting, DeliveryGoesBySlotInWorkerOrderAndDropsUnknownIds) {
+    // This is worker 1: its vertex 5 hears from workers 2, 0 and itself.
+    Graph g;
+    g.add(4, 0);
+    g.add(5, 0);
+    TripletMessageBuffer buffer(3);
+    prepare_message_buffer(g.vertices, buffer);
+    buffer.out_messages[2] = {{5, {50, 9, 2}}, {77, {51, 9, 2}}};
+    buffer.out_messages[0] = {{5, {30, 1, 0}}, {4, {31, 1, 0}}, {5, {32, 2, 0}}};
+    buffer.out_messages[1] = {{5, {40, 5, 1}}};
+    deliver_messages(buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
+
+    EXPECT_EQ(buffer.in_messages[1], (std::vector<triplet>{{30, 1, 0}, {32, 2, 0}, {40, 5, 1}, {50, 9, 2}}));
+    EXPECT_EQ(buffer.in_messages[0], (std::vector<triplet>{{31, 1, 0}}));
+    for (const auto& slot : buffer.out_messages) EXPECT_TRUE(slot.empty());
+    EXPECT_EQ(buffer.vid_to_pos.find(77), nullptr);
+
+    hand_over_messages(g.vertices, buffer.in_messages);
+    EXPECT_EQ(g.vertices[1]->edges.size(), 4u);
+    EXPECT_EQ(g.vertices[0]->edges, (std::vector<triplet>{{31, 1, 0}}));
+    for (const auto& list : buffer.in_messages) EXPECT_TRUE(list.empty());
+}
+
+TEST(MessageRouting, ARepeatedIdReceivesAtItsLastIndex) {
+    Graph g;
+    g.add(7, 0);
+    g.add(7, 1);
+    TripletMessageBuffer buffer(1);
+    prepare_message_buffer(g.vertices, buffer);
+    buffer.out_messages[0] = {{7, {1, 2, 0}}};
+    deliver_messages(buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
+    EXPECT_TRUE(buffer.in_messages[0].empty());
+    EXPECT_EQ(buffer.in_messages[1].size(), 1u);
+}
+
+}  // namespace
