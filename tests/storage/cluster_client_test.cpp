@@ -1,0 +1,289 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "cluster_client/hdfs.h"
+#include "cluster_root.h"
+
+namespace {
+
+class ClusterClientTest : public ClusterRootTest {
+protected:
+    void SetUp() override {
+        ClusterRootTest::SetUp();
+        fs = hdfsConnect("localhost", 9000);
+        ASSERT_NE(fs, nullptr);
+    }
+    void TearDown() override {
+        hdfsDisconnect(fs);
+        ClusterRootTest::TearDown();
+    }
+
+    // Writes a file, creating its directory first (opening for writing creates no parents).
+    void put(const char* path, const std::string& bytes) {
+        const std::string dir = std::filesystem::path(path).parent_path();
+        ASSERT_NE(hdfsCreateDirectory(fs, dir.c_str()), -1) << dir;
+        hdfsFile f = hdfsOpenFile(fs, path, 0x41, 0, 0, 0);
+        ASSERT_NE(f, nullptr) << path;
+        ASSERT_EQ(hdfsWrite(fs, f, bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+        ASSERT_EQ(hdfsFlush(fs, f), 0);
+        hdfsCloseFile(fs, f);
+    }
+
+    struct Entry {
+        char kind;
+        std::string name;
+        int64_t size;
+        bool operator==(const Entry& o) const { return kind == o.kind && name == o.name && size == o.size; }
+        friend void PrintTo(const Entry& e, std::ostream* os) { *os << e.kind << ' ' << e.name << ' ' << e.size; }
+    };
+    std::vector<Entry> list(const char* path) {
+        int n = -1;
+        hdfsFileInfo* infos = hdfsListDirectory(fs, path, &n);
+        std::vector<Entry> entries;
+        if (!infos) return entries;
+        for (int i = 0; i < n; ++i) entries.push_back({infos[i].kind, infos[i].name, infos[i].size});
+        hdfsFreeFileInfo(infos, n);
+        return entries;
+    }
+
+    hdfsFS fs = nullptr;
+};
+
+TEST_F(ClusterClientTest, ConnectCreatesAMissingRoot) {
+    const std::string nested = root + "/a/b";
+    setenv("CLUSTER_FS_ROOT", nested.c_str(), 1);
+    hdfsFS other = hdfsConnect("localhost", 9000);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
+    EXPECT_EQ(hdfsExists(other, "/"), 0);
+    hdfsDisconnect(other);
+}
+
+TEST_F(ClusterClientTest, ConnectFailsWhenTheRootCannotBeADirectory) {
+    writeFile(root + "/plain", "x");
+    const std::string under_file = root + "/plain/root";
+    setenv("CLUSTER_FS_ROOT", under_file.c_str(), 1);
+    EXPECT_EQ(hdfsConnect("localhost", 9000), nullptr);
+}
+
+TEST_F(ClusterClientTest, PathsResolveLexicallyInsideTheRoot) {
+    put("//a///b/./c/../f", "bytes");
+    EXPECT_EQ(readFile(local("/a/b/f")), "bytes");
+    EXPECT_EQ(hdfsExists(fs, "a/b/f"), 0);
+    EXPECT_EQ(hdfsExists(fs, "/a/b/c/.."), 0);
+}
+
+TEST_F(ClusterClientTest, PathsLeavingTheRootAreRefusedLikeMissingOnes) {
+    // A file beside the root that these paths would reach if they were not confined.
+    const std::string beside = scratch + "/victim";
+    writeFile(beside, "keep");
+    const std::string escape = "/../" + std::filesystem::path(scratch).filename().string() + "/victim";
+    const std::string escape_dir = "/../" + std::filesystem::path(scratch).filename().string();
+    for (const std::string& path : {escape, "/x/../../" + escape.substr(4), std::string("..")}) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(hdfsExists(fs, path.c_str()), 0);
+        EXPECT_EQ(hdfsOpenFile(fs, path.c_str(), 0x40, 0, 0, 0), nullptr);
+        EXPECT_EQ(hdfsOpenFile(fs, path.c_str(), 0x41, 0, 0, 0), nullptr);
+        EXPECT_EQ(hdfsDelete(fs, path.c_str()), -1);
+        EXPECT_EQ(hdfsCreateDirectory(fs, (path + "/sub").c_str()), -1);
+    }
+    int n = 7;
+    EXPECT_EQ(hdfsListDirectory(fs, escape_dir.c_str(), &n), nullptr);
+    EXPECT_EQ(readFile(beside), "keep");
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/victim/sub"));
+}
+
+TEST_F(ClusterClientTest, SymlinksOutOfTheRootAreNotFollowed) {
+    writeFile(scratch + "/outside/file", "keep");
+    std::filesystem::create_directory_symlink(scratch + "/outside", local("/link"));
+    EXPECT_NE(hdfsExists(fs, "/link/file"), 0);
+    EXPECT_EQ(hdfsOpenFile(fs, "/link/file", 0x40, 0, 0, 0), nullptr);
+    EXPECT_EQ(hdfsOpenFile(fs, "/link/new", 0x41, 0, 0, 0), nullptr);
+    EXPECT_EQ(hdfsDelete(fs, "/link/file"), -1);
+    EXPECT_EQ(hdfsDelete(fs, "/link"), -1);
+    int n = 0;
+    EXPECT_EQ(hdfsListDirectory(fs, "/link", &n), nullptr);
+    EXPECT_EQ(readFile(scratch + "/outside/file"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/outside/new"));
+}
+
+TEST_F(ClusterClientTest, SymlinkInsideTheRootIsFollowedAndDeletedAlone) {
+    put("/real/file", "abc");
+    std::filesystem::create_directory_symlink(local("/real"), local("/alias"));
+    EXPECT_EQ(hdfsExists(fs, "/alias/file"), 0);
+    EXPECT_EQ(hdfsDelete(fs, "/alias"), 0);
+    EXPECT_EQ(readFile(local("/real/file")), "abc");
+}
+
+TEST_F(ClusterClientTest, DeleteRemovesATreeOrAFile) {
+    put("/out/part_0", "a");
+    put("/out/sub/deeper/part_1", "b");
+    put("/single", "c");
+    EXPECT_EQ(hdfsDelete(fs, "/out"), 0);
+    EXPECT_EQ(hdfsDelete(fs, "/single"), 0);
+    EXPECT_NE(hdfsExists(fs, "/out"), 0);
+    EXPECT_NE(hdfsExists(fs, "/single"), 0);
+    EXPECT_EQ(hdfsDelete(fs, "/out"), -1);
+    EXPECT_EQ(hdfsDelete(fs, "/"), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(root));
+}
+
+TEST_F(ClusterClientTest, CreateDirectoryMakesParentsAndAcceptsAnExistingOne) {
+    EXPECT_NE(hdfsCreateDirectory(fs, "/a/b/c"), -1);
+    EXPECT_NE(hdfsCreateDirectory(fs, "/a/b/c"), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(local("/a/b/c")));
+    put("/file", "x");
+    EXPECT_EQ(hdfsCreateDirectory(fs, "/file"), -1);
+    EXPECT_EQ(hdfsCreateDirectory(fs, "/file/sub"), -1);
+}
+
+TEST_F(ClusterClientTest, OpenFlags) {
+    EXPECT_EQ(hdfsOpenFile(fs, "/missing", 0x40, 0, 0, 0), nullptr) << "reading never creates";
+    EXPECT_FALSE(std::filesystem::exists(local("/missing")));
+    EXPECT_EQ(hdfsOpenFile(fs, "/no/parent", 0x41, 0, 0, 0), nullptr) << "parents are not created";
+    ASSERT_NE(hdfsCreateDirectory(fs, "/dir"), -1);
+    EXPECT_EQ(hdfsOpenFile(fs, "/dir", 0x40, 0, 0, 0), nullptr) << "a directory is no file";
+
+    put("/f", "a long first content");
+    put("/f", "short");
+    EXPECT_EQ(readFile(local("/f")), "short") << "0x41 truncates";
+
+    hdfsFile rw = hdfsOpenFile(fs, "/rw", 0x42, 0, 0, 0);
+    ASSERT_NE(rw, nullptr);
+    EXPECT_EQ(hdfsWrite(fs, rw, "xyz", 3), 3);
+    hdfsCloseFile(fs, rw);
+    EXPECT_EQ(readFile(local("/rw")), "xyz");
+}
+
+TEST_F(ClusterClientTest, ReadFillsTheBufferThenReportsTheEnd) {
+    const std::string bytes = shortLines(200000);
+    writeFile(local("/f"), bytes);
+    hdfsFile f = hdfsOpenFile(fs, "/f", 0x40, 0, 0, 0);
+    ASSERT_NE(f, nullptr);
+    std::string back(65536, '\0');
+    std::string got;
+    int32_t n;
+    std::vector<int32_t> counts;
+    while ((n = hdfsRead(fs, f, back.data(), 65536)) > 0) {
+        counts.push_back(n);
+        got.append(back.data(), n);
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(counts, (std::vector<int32_t>{65536, 65536, 65536, 200000 - 3 * 65536}));
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(hdfsWrite(fs, f, "x", 1), -1) << "opened for reading only";
+    hdfsCloseFile(fs, f);
+}
+
+TEST_F(ClusterClientTest, SmallWritesReachTheFileAtFlushInOrder) {
+    hdfsFile f = hdfsOpenFile(fs, "/f", 0x41, 0, 0, 0);
+    ASSERT_NE(f, nullptr);
+    const std::string big(100000, 'b');
+    std::string expected;
+    for (const std::string& piece : {std::string("one "), big, std::string("two"), std::string()}) {
+        ASSERT_EQ(hdfsWrite(fs, f, piece.data(), static_cast<int32_t>(piece.size())), static_cast<int32_t>(piece.size()));
+        expected += piece;
+    }
+    EXPECT_EQ(hdfsFlush(fs, f), 0);
+    EXPECT_EQ(readFile(local("/f")), expected);
+    EXPECT_EQ(hdfsWrite(fs, f, "!", 1), 1);
+    hdfsCloseFile(fs, f);
+    EXPECT_EQ(readFile(local("/f")), expected + "!") << "close writes what is pending";
+}
+
+TEST_F(ClusterClientTest, ListingIsSortedByNameWithKindsSizesAndFullPaths) {
+    put("/in/b", "22");
+    put("/in/a_9", "1");
+    put("/in/a_10", "");
+    put("/in/B", "333");
+    put("/in/sub/inner", "skipped");
+    const std::vector<Entry> expected = {
+        {'F', "/in/B", 3}, {'F', "/in/a_10", 0}, {'F', "/in/a_9", 1}, {'F', "/in/b", 2}, {'D', "/in/sub", 0}};
+    EXPECT_EQ(list("/in"), expected);
+    EXPECT_EQ(list("//in/"), expected);
+
+    ASSERT_NE(hdfsCreateDirectory(fs, "/empty"), -1);
+    int n = -1;
+    hdfsFileInfo* infos = hdfsListDirectory(fs, "/empty", &n);
+    EXPECT_NE(infos, nullptr) << "an empty directory is no failure";
+    EXPECT_EQ(n, 0);
+    hdfsFreeFileInfo(infos, n);
+
+    EXPECT_EQ(hdfsListDirectory(fs, "/missing", &n), nullptr);
+    EXPECT_EQ(hdfsListDirectory(fs, "/in/b", &n), nullptr);
+}
+
+TEST_F(ClusterClientTest, LocalConnectionReachesPathsAsTheyAre) {
+    hdfsFS local_fs = hdfsConnect(nullptr, 0);
+    ASSERT_NE(local_fs, nullptr);
+    writeFile(scratch + "/d/f", "local");
+    EXPECT_EQ(hdfsExists(local_fs, (scratch + "/d/f").c_str()), 0);
+    int n = 0;
+    hdfsFileInfo* infos = hdfsListDirectory(local_fs, (scratch + "/d").c_str(), &n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(std::string(infos[0].name), scratch + "/d/f");
+    hdfsFreeFileInfo(infos, n);
+    EXPECT_NE(hdfsExists(fs, (scratch + "/d/f").c_str()), 0) << "the cluster sees only its root";
+    hdfsDisconnect(local_fs);
+}
+
+// Runs `work(k)` in `processes` child processes at once; true when every child exits 0.
+template <class Work>
+bool inProcesses(int processes, Work work) {
+    std::vector<pid_t> children;
+    for (int k = 0; k < processes; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(work(k) ? 0 : 1);
+        children.push_back(pid);
+    }
+    bool all = true;
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return all;
+}
+
+TEST_F(ClusterClientTest, WorkersWriteFilesOfOneDirectoryAtOnce) {
+    constexpr int WORKERS = 8, FILES = 20;
+    const auto content = [](int k, int i) { return shortLines(10000 + 997 * i) + std::to_string(k); };
+    ASSERT_TRUE(inProcesses(WORKERS, [&](int k) {
+        hdfsFS own = hdfsConnect("localhost", 9000);
+        // Every worker creates the shared directory too, as racing masters would.
+        if (!own || hdfsCreateDirectory(own, "/out/deep/dir") == -1) return false;
+        for (int i = 0; i < FILES; ++i) {
+            const std::string path = "/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i);
+            hdfsFile f = hdfsOpenFile(own, path.c_str(), 0x41, 0, 0, 0);
+            if (!f) return false;
+            const std::string bytes = content(k, i);
+            for (std::size_t at = 0; at < bytes.size(); at += 700) {
+                const int32_t piece = static_cast<int32_t>(std::min<std::size_t>(700, bytes.size() - at));
+                if (hdfsWrite(own, f, bytes.data() + at, piece) != piece) return false;
+            }
+            if (hdfsFlush(own, f) != 0 || hdfsCloseFile(own, f) != 0) return false;
+        }
+        return hdfsDisconnect(own) == 0;
+    }));
+    EXPECT_EQ(list("/out/deep/dir").size(), static_cast<std::size_t>(WORKERS * FILES));
+    for (int k = 0; k < WORKERS; ++k)
+        for (int i = 0; i < FILES; ++i)
+            EXPECT_EQ(readFile(local("/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i))), content(k, i));
+}
+
+TEST_F(ClusterClientTest, RacingDeletesOfOneTreeDoNotFailEachOther) {
+    for (int d = 0; d < 20; ++d)
+        for (int i = 0; i < 50; ++i) writeFile(local("/tree/d" + std::to_string(d) + "/f" + std::to_string(i)), "x");
+    // Each process deletes the tree if it still sees it; a delete that started must succeed.
+    ASSERT_TRUE(inProcesses(6, [](int) {
+        hdfsFS own = hdfsConnect("localhost", 9000);
+        const bool ok = hdfsExists(own, "/tree") != 0 || hdfsDelete(own, "/tree") == 0 || hdfsExists(own, "/tree") != 0;
+        hdfsDisconnect(own);
+        return ok;
+    }));
+    EXPECT_NE(hdfsExists(fs, "/tree"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "storage/line_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "cluster_client/connection.h"
+#include "cluster_root.h"
+#include "storage/cluster_access.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+constexpr std::size_t BLOCK = 65536;
+
+class LineReaderTest : public ClusterRootTest {
+protected:
+    struct Result {
+        std::vector<std::string> lines;
+        int line_cap;
+    };
+
+    // Every line the reader hands back for a file holding `bytes`.
+    Result readLines(const std::string& bytes) {
+        writeFile(local("/f"), bytes);
+        hdfsFS fs = getHdfsFS();
+        hdfsFile file = getRHandle("/f", fs);
+        LineReader reader(fs, file);
+        Result result;
+        while (const char* line = reader.getLine()) result.lines.emplace_back(line, reader.line_len);
+        EXPECT_EQ(reader.getLine(), nullptr) << "the end stays the end";
+        result.line_cap = reader.line_cap;
+        hdfsCloseFile(fs, file);
+        hdfsDisconnect(fs);
+        return result;
+    }
+};
+
+// The lines of a text: every newline ends one, and bytes after the last newline form one more.
+std::vector<std::string> splitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(bytes.substr(start, end - start));
+    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+// `total` bytes of short lines with an empty line whose newline is byte `at` (0-based) of the file.
+std::string withEmptyLineAt(std::size_t total, std::size_t at) {
+    std::string bytes = shortLines(total);
+    bytes[at - 1] = '\n';
+    bytes[at] = '\n';
+    return bytes;
+}
+
+TEST_F(LineReaderTest, SmallFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"no newline", "abc", {"abc"}},
+        {"empty line in a short file", "a\n\nb\n", {"a", "", "b"}},
+        {"only a newline", "\n", {""}},
+        {"trailing empty line", "a\n\n", {"a", ""}},
+        {"leading empty lines", "\n\nz", {"", "", "z"}},
+        {"carriage returns stay", "x\r\ny\r\n", {"x\r", "y\r"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readLines(c.bytes).lines, c.lines) << c.name;
+}
+
+TEST_F(LineReaderTest, BlockBoundaries) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"70,000 bytes, empty line inside the first block", withEmptyLineAt(70000, 30000)},
+        {"70,000 bytes, empty line ending on the block's last byte", withEmptyLineAt(70000, BLOCK - 1)},
+        {"70,000 bytes, empty line ending on the next block's first byte", withEmptyLineAt(70000, BLOCK)},
+        {"exactly one block ending with a newline", shortLines(BLOCK - 4) + "abc\n"},
+        {"one block plus 10 bytes, no newline", std::string(BLOCK + 10, 'q')},
+        {"one byte short of a block", shortLines(BLOCK - 1)},
+        {"one byte past a block", shortLines(BLOCK + 1)},
+        {"three blocks of empty lines", std::string(3 * BLOCK, '\n')},
+        {"several blocks, no final newline", shortLines(5 * BLOCK + 123)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readLines(c.bytes).lines, splitLines(c.bytes)) << c.name;
+}
+
+TEST_F(LineReaderTest, LineBufferDoublesAndIsReused) {
+    struct Case {
+        std::size_t long_line;
+        int line_cap;
+    };
+    const Case cases[] = {{4095, 4096}, {4096, 8192}, {100000, 131072}};
+    for (const Case& c : cases) {
+        const std::string bytes = shortLines(3000) + std::string(c.long_line, 'L') + "\n" + shortLines(200000);
+        const Result result = readLines(bytes);
+        EXPECT_EQ(result.lines, splitLines(bytes)) << c.long_line;
+        EXPECT_EQ(result.line_cap, c.line_cap) << c.long_line;
+    }
+}
+
+TEST_F(LineReaderTest, LineOf2To30BytesEndsTheJob) {
+    // A sparse file: 2^30 zero bytes and no newline.
+    writeFile(local("/huge"), "");
+    ASSERT_EQ(truncate(local("/huge").c_str(), off_t(1) << 30), 0);
+    EXPECT_EXIT(
+        {
+            hdfsFS fs = getHdfsFS();
+            LineReader reader(fs, getRHandle("/huge", fs));
+            reader.getLine();
+        },
+        ExitedWithCode(255), exactly("Line of 1073741824 bytes or more in the input!\n"));
+}
+
+TEST_F(LineReaderTest, ReadFailureEndsTheJob) {
+    writeFile(local("/f"), shortLines(200000));
+    EXPECT_EXIT(
+        {
+            hdfsFS fs = getHdfsFS();
+            hdfsFile file = getRHandle("/f", fs);
+            LineReader reader(fs, file);
+            reader.getLine();
+            // From here on the descriptor reads a directory, which fails.
+            dup2(open("/", O_RDONLY | O_DIRECTORY), static_cast<ClusterFile*>(file)->fd);
+            while (reader.getLine()) {
+            }
+        },
+        ExitedWithCode(255), exactly("Read Failure!\n"));
+}
+
+}  // namespace
