@@ -15,14 +15,25 @@ void STRWorker::nbInfoExchange() {
     if (me == 0)
         std::cout << "============= Neighbor InfoExchange Phase 1 (send hash_table) =============" << std::endl;
     std::vector<hash_map<int, triplet>> outgoing(static_cast<std::size_t>(W));
-    for (const STRVertex* v : vertices) {
+    // The own slot never travels, so its bucket count (and order) is free: size it once.
+    outgoing[me].reserve(vertices.size());
+    // The vertex that last announced itself to each worker: its other neighbours there would only
+    // set the same entry again.
+    std::vector<std::size_t> announced_by(static_cast<std::size_t>(W), vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const STRVertex* v = vertices[i];
         const int* worker = blk2slv.find(v->blk_id);
         const triplet self{v->id, v->blk_id, worker ? *worker : 0};
-        for (const int u : v->nbs) outgoing[owner_by_id(u, W)][v->id] = self;
+        for (const int u : v->nbs) {
+            const int d = owner_by_id(u, W);
+            if (announced_by[d] == i) continue;
+            announced_by[d] = i;
+            outgoing[d][v->id] = self;
+        }
     }
     std::vector<std::vector<IDTrip>> received(static_cast<std::size_t>(W));
     all_to_all(outgoing, received);
-    // The own slot never travels and becomes the lookup map.
+    // The own slot becomes the lookup map.
     hash_map<int, triplet>& known = outgoing[me];
     for (int j = 0; j < W; ++j) {
         if (j == me) continue;
