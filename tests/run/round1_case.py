@@ -2,8 +2,9 @@
 """Runs the job under the MPI launcher on a fresh cluster root and checks what it left behind.
 
   round1_case.py --mpiexec M --workers N --program P [--args A ...] [--input DIR:CLUSTER_DIR]
+                 [--generate GENERATOR:CLUSTER_DIR --generator-args ARGS] [--check-run CHECKER]
                  [--empty-input CLUSTER_DIR] [--stale CLUSTER_DIR] [--status S] [--stderr REGEX]
-                 [--expect-parts DIR] [--expect-stdout FILE] [--absent CLUSTER_PATH ...] [--no-stdout]
+                 [--expect-parts DIR] [--expect-stdout FILE] [--expect-json FILE] [--absent CLUSTER_PATH ...] [--no-stdout]
 
 --expect-parts DIR: every DIR/part_K must match /OL_STR_parted/part_K (or the output directory
 given in --output) as a multiset of lines, with the actual lines grouped by ascending block id;
@@ -12,6 +13,7 @@ every timing number shown as T and the per-worker loaded lines left out; the loa
 checked apart: every input file loaded exactly once.
 """
 import argparse
+import json
 import os
 import re
 import shutil
@@ -29,17 +31,30 @@ def fail(message):
 
 
 def normalised_stdout(text, workers):
-    master, loaded = [], []
+    """The master's lines with timings shown as T, and every worker's loaded lines apart."""
+    master, loaded = [], [[] for _ in range(workers)]
     for line in text.splitlines():
         m = LOADED.match(line)
         if m:
             if not 0 <= int(m.group(1)) < workers:
                 fail("loaded line of an unknown worker: " + line)
-            loaded.append(m.group(2))
+            loaded[int(m.group(1))].append(line)
             continue
         t = TIMING.match(line)
         master.append(t.group(1) + "T" + t.group(3) if t else line)
     return master, loaded
+
+
+def check_json_stdout(out, workers, path):
+    """Against the reference model's form: the master's lines without the timing lines, and the
+    loaded lines of every worker in order."""
+    expected = json.load(open(path))
+    _, loaded = normalised_stdout(out, workers)
+    master = [line for line in out.splitlines() if not LOADED.match(line) and not TIMING.match(line)]
+    if master != expected["master"]:
+        fail("master lines differ:\n--- actual\n%s\n--- expected\n%s" % ("\n".join(master), "\n".join(expected["master"])))
+    if loaded != expected["workers"]:
+        fail("loaded lines differ: %s, expected %s" % (loaded, expected["workers"]))
 
 
 def check_parts(root, out_dir, expected_dir, workers):
@@ -68,6 +83,9 @@ def main():
     ap.add_argument("--program", required=True)
     ap.add_argument("--args", nargs="*", default=[])
     ap.add_argument("--input", action="append", default=[], help="LOCAL_DIR:CLUSTER_DIR to copy in")
+    ap.add_argument("--generate", help="GENERATOR:CLUSTER_DIR, a generated input")
+    ap.add_argument("--generator-args", default="")
+    ap.add_argument("--check-run", help="property checker of a whole run, given the input")
     ap.add_argument("--empty-input", action="append", default=[], help="cluster dir created empty")
     ap.add_argument("--stale", action="append", default=[], help="cluster dir holding a stale file")
     ap.add_argument("--status", type=int, default=0)
@@ -75,6 +93,7 @@ def main():
     ap.add_argument("--output", default="/OL_STR_parted")
     ap.add_argument("--expect-parts")
     ap.add_argument("--expect-stdout")
+    ap.add_argument("--expect-json", help="the master's and the loaded lines in the reference model's form")
     ap.add_argument("--absent", nargs="*", default=[])
     ap.add_argument("--no-stdout", action="store_true")
     a = ap.parse_args()
@@ -87,6 +106,12 @@ def main():
             target = os.path.join(root, cluster.lstrip("/"))
             shutil.copytree(local, target)
             inputs += [cluster.rstrip("/") + "/" + n for n in sorted(os.listdir(local))]
+        if a.generate:
+            generator, cluster = a.generate.rsplit(":", 1)
+            target = os.path.join(root, cluster.lstrip("/"))
+            subprocess.run([generator, "--out", target] + a.generator_args.split(), check=True,
+                           stdout=subprocess.DEVNULL)
+            inputs += [cluster.rstrip("/") + "/" + n for n in sorted(os.listdir(target))]
         for cluster in a.empty_input:
             os.makedirs(os.path.join(root, cluster.lstrip("/")))
         for cluster in a.stale:
@@ -118,8 +143,17 @@ def main():
             expected = open(a.expect_stdout).read().splitlines()
             if master != expected:
                 fail("master lines differ:\n--- actual\n%s\n--- expected\n%s" % ("\n".join(master), "\n".join(expected)))
+            loaded = [path for lines in loaded for path in (LOADED.match(l).group(2) for l in lines)]
             if sorted(loaded) != sorted(inputs):
                 fail("loaded %s, expected every input file once: %s" % (loaded, inputs))
+        if a.check_run:
+            input_dir = os.path.join(root, a.generate.rsplit(":", 1)[1].lstrip("/"))
+            check = subprocess.run([sys.executable, a.check_run, "run", "--input", input_dir,
+                                    "--workers", str(a.workers), "--root", root])
+            if check.returncode != 0:
+                fail("property check of the run failed")
+        if a.expect_json:
+            check_json_stdout(out, a.workers, a.expect_json)
         print("PASS")
     finally:
         shutil.rmtree(root, ignore_errors=True)
