@@ -11,23 +11,34 @@ void prepare_message_buffer(const std::vector<STR2Vertex*>& vertices, TripletMes
     }
 }
 
-void address_messages(const std::vector<STR2Vertex*>& vertices, std::vector<std::vector<Round2Message>>& slots) {
+void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots) {
     std::vector<std::size_t> counts(slots.size(), 0);
     for (const STR2Vertex* v : vertices)
         for (const triplet& entry : v->edges) ++counts[entry.v3];
-    for (std::size_t w = 0; w < slots.size(); ++w) slots[w].reserve(slots[w].size() + counts[w]);
+    for (std::size_t w = 0; w < slots.size(); ++w)
+        if (static_cast<int>(w) != me) slots[w].reserve(slots[w].size() + counts[w]);
     for (const STR2Vertex* v : vertices) {
         const triplet sender{v->id, v->new_blk_id, v->wid};
-        for (const triplet& entry : v->edges) slots[entry.v3].push_back(Round2Message{entry.v1, sender});
+        for (const triplet& entry : v->edges)
+            if (entry.v3 != me) slots[entry.v3].push_back(Round2Message{entry.v1, sender});
     }
 }
 
-void deliver_messages(std::vector<std::vector<Round2Message>>& slots, const hash_map<int, int>& vid_to_pos,
-                      std::vector<std::vector<triplet>>& in_messages) {
-    for (std::vector<Round2Message>& slot : slots) {
-        for (const Round2Message& m : slot)
-            if (const int* pos = vid_to_pos.find(m.key)) in_messages[*pos].push_back(m.msg);
-        std::vector<Round2Message>().swap(slot);
+void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
+                      const hash_map<int, int>& vid_to_pos, std::vector<std::vector<triplet>>& in_messages) {
+    auto deliver = [&](int key, const triplet& msg) {
+        if (const int* pos = vid_to_pos.find(key)) in_messages[*pos].push_back(msg);
+    };
+    for (int w = 0; w < static_cast<int>(slots.size()); ++w) {
+        if (w == me) {
+            for (const STR2Vertex* v : vertices) {
+                const triplet sender{v->id, v->new_blk_id, v->wid};
+                for (const triplet& entry : v->edges)
+                    if (entry.v3 == me) deliver(entry.v1, sender);
+            }
+        }
+        for (const Round2Message& m : slots[w]) deliver(m.key, m.msg);
+        std::vector<Round2Message>().swap(slots[w]);
     }
 }
 

@@ -11,14 +11,17 @@ using Round2Message = msgpair<int, triplet>;
 // its last index).
 void prepare_message_buffer(const std::vector<STR2Vertex*>& vertices, TripletMessageBuffer& buffer);
 
-// Every entry of every vertex, in order, becomes one message (id, new_blk_id, wid) to the
-// neighbour, put into the slot of the worker that the entry's third field names.
-void address_messages(const std::vector<STR2Vertex*>& vertices, std::vector<std::vector<Round2Message>>& slots);
+// Every entry of every vertex, in order, that names another worker in its third field becomes
+// one message (neighbour id; id, new_blk_id, wid) in that worker's slot. Entries naming this
+// worker `me` stay where they are: deliver_messages reads them from the edges.
+void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots);
 
-// Hands the messages of every slot, in slot order, to the received list of their destination;
-// messages to an id that is no local vertex are dropped. Every slot is left empty.
-void deliver_messages(std::vector<std::vector<Round2Message>>& slots, const hash_map<int, int>& vid_to_pos,
-                      std::vector<std::vector<triplet>>& in_messages);
+// Delivers, worker by worker in ascending order, every message to the received list of its
+// destination vertex: from the slot of each other worker, and at this worker's own place the
+// entries of its own vertices that name it, in the order of the vertices and their edges.
+// Messages to an id that is no local vertex are dropped. Every slot is left empty.
+void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
+                      const hash_map<int, int>& vid_to_pos, std::vector<std::vector<triplet>>& in_messages);
 
 // Each vertex's edges become what it received, moved without a copy; the lists are left empty.
 void hand_over_messages(const std::vector<STR2Vertex*>& vertices, std::vector<std::vector<triplet>>& in_messages);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -80,11 +81,12 @@ bool STR2Worker::run(const WorkerParams& params) {
 
     reset_timer(TIMER_STEP);
     print_line("=============  Superstep 2: broadcast own new_blk_id =============");
-    address_messages(vertices, message_buffer->out_messages);
-    for (const auto& slot : message_buffer->out_messages)
-        if (!slot.empty()) hasMsg();
+    // Every entry sends one message.
+    if (std::any_of(vertices.begin(), vertices.end(), [](const STR2Vertex* v) { return !v->edges.empty(); })) hasMsg();
+    address_messages(vertices, _my_rank, message_buffer->out_messages);
     all_to_all(message_buffer->out_messages);
-    deliver_messages(message_buffer->out_messages, message_buffer->vid_to_pos, message_buffer->in_messages);
+    deliver_messages(vertices, _my_rank, message_buffer->out_messages, message_buffer->vid_to_pos,
+                     message_buffer->in_messages);
     stop_timer(TIMER_STEP);
     print_step_time();
 

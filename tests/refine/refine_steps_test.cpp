@@ -206,47 +206,51 @@ TEST(BlockOffsetsDeathTest, ATotalBeyondThirtyTwoBitsEndsTheJob) {
     EXPECT_EXIT(block_offsets({2147483647, 1, 0}), ::testing::ExitedWithCode(255), "Too many new blocks");
 }
 
-TEST(MessageRouting, EveryEntrySendsTheVertexToTheWorkerItNames) {
+TEST(MessageRouting, EveryEntryNamingAnotherWorkerBecomesAMessageInItsSlot) {
+    // This is worker 1.
     Graph g;
-    STR2Vertex* a = g.add(1, 0, {{2, 0, 1}, {9, 4, 2}});
+    STR2Vertex* a = g.add(1, 0, {{2, 0, 1}, {9, 4, 2}, {8, 4, 0}});
     a->new_blk_id = 6;
     a->wid = 1;
-    STR2Vertex* b = g.add(2, 0, {{1, 0, 1}});
-    b->new_blk_id = 6;
+    STR2Vertex* b = g.add(2, 0, {{1, 0, 1}, {7, 3, 2}});
+    b->new_blk_id = 4;
     b->wid = 1;
     std::vector<std::vector<Round2Message>> slots(3);
-    address_messages(g.vertices, slots);
-    ASSERT_EQ(slots[0].size(), 0u);
-    ASSERT_EQ(slots[1].size(), 2u);
-    ASSERT_EQ(slots[2].size(), 1u);
-    EXPECT_EQ(slots[1][0].key, 2);
-    EXPECT_EQ(slots[1][0].msg, (triplet{1, 6, 1}));
-    EXPECT_EQ(slots[1][1].key, 1);
-    EXPECT_EQ(slots[1][1].msg, (triplet{2, 6, 1}));
+    address_messages(g.vertices, 1, slots);
+    ASSERT_EQ(slots[0].size(), 1u);
+    EXPECT_TRUE(slots[1].empty());
+    ASSERT_EQ(slots[2].size(), 2u);
+    EXPECT_EQ(slots[0][0].key, 8);
+    EXPECT_EQ(slots[0][0].msg, (triplet{1, 6, 1}));
     EXPECT_EQ(slots[2][0].key, 9);
     EXPECT_EQ(slots[2][0].msg, (triplet{1, 6, 1}));
+    EXPECT_EQ(slots[2][1].key, 7);
+    EXPECT_EQ(slots[2][1].msg, (triplet{2, 4, 1}));
 }
 
-TEST(MessageRouting, DeliveryGoesBySlotInWorkerOrderAndDropsUnknownIds) {
-    // This is worker 1: its vertex 5 hears from workers 2, 0 and itself.
+TEST(MessageRouting, DeliveryGoesInWorkerOrderWithTheOwnVerticesAtTheirPlace) {
+    // This is worker 1: its vertex 5 hears from workers 2, 0 and from its own vertices 4 and 5.
     Graph g;
-    g.add(4, 0);
-    g.add(5, 0);
+    STR2Vertex* four = g.add(4, 0, {{5, 0, 1}, {6, 2, 0}});
+    four->new_blk_id = 3;
+    four->wid = 1;
+    STR2Vertex* five = g.add(5, 0, {{4, 0, 1}, {5, 0, 1}, {77, 0, 1}});
+    five->new_blk_id = 3;
+    five->wid = 1;
     TripletMessageBuffer buffer(3);
     prepare_message_buffer(g.vertices, buffer);
     buffer.out_messages[2] = {{5, {50, 9, 2}}, {77, {51, 9, 2}}};
     buffer.out_messages[0] = {{5, {30, 1, 0}}, {4, {31, 1, 0}}, {5, {32, 2, 0}}};
-    buffer.out_messages[1] = {{5, {40, 5, 1}}};
-    deliver_messages(buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
+    deliver_messages(g.vertices, 1, buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
 
-    EXPECT_EQ(buffer.in_messages[1], (std::vector<triplet>{{30, 1, 0}, {32, 2, 0}, {40, 5, 1}, {50, 9, 2}}));
-    EXPECT_EQ(buffer.in_messages[0], (std::vector<triplet>{{31, 1, 0}}));
+    EXPECT_EQ(buffer.in_messages[1], (std::vector<triplet>{{30, 1, 0}, {32, 2, 0}, {4, 3, 1}, {5, 3, 1}, {50, 9, 2}}));
+    EXPECT_EQ(buffer.in_messages[0], (std::vector<triplet>{{31, 1, 0}, {5, 3, 1}}));
     for (const auto& slot : buffer.out_messages) EXPECT_TRUE(slot.empty());
     EXPECT_EQ(buffer.vid_to_pos.find(77), nullptr);
 
     hand_over_messages(g.vertices, buffer.in_messages);
-    EXPECT_EQ(g.vertices[1]->edges.size(), 4u);
-    EXPECT_EQ(g.vertices[0]->edges, (std::vector<triplet>{{31, 1, 0}}));
+    EXPECT_EQ(five->edges.size(), 5u);
+    EXPECT_EQ(four->edges, (std::vector<triplet>{{31, 1, 0}, {5, 3, 1}}));
     for (const auto& list : buffer.in_messages) EXPECT_TRUE(list.empty());
 }
 
@@ -254,10 +258,10 @@ TEST(MessageRouting, ARepeatedIdReceivesAtItsLastIndex) {
     Graph g;
     g.add(7, 0);
     g.add(7, 1);
-    TripletMessageBuffer buffer(1);
+    TripletMessageBuffer buffer(2);
     prepare_message_buffer(g.vertices, buffer);
-    buffer.out_messages[0] = {{7, {1, 2, 0}}};
-    deliver_messages(buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
+    buffer.out_messages[1] = {{7, {1, 2, 1}}};
+    deliver_messages(g.vertices, 0, buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
     EXPECT_TRUE(buffer.in_messages[0].empty());
     EXPECT_EQ(buffer.in_messages[1].size(), 1u);
 }
