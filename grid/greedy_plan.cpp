@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/stdout_line.h"
 #include "grid/str_worker.h"
 
 namespace {
@@ -42,11 +43,11 @@ block_plan plan_blocks(const hash_map<int, int>& block_sizes, int num_workers) {
 }
 
 void print_block_plan(const block_plan& plan, std::ostream& out) {
-    out << "* block size histogram:" << std::endl;
-    for (const auto& e : plan.size_histogram) out << "|V|<" << e.first << ": " << e.second << " blocks" << std::endl;
-    if (plan.giant_blocks > 0) out << "|V|<10000000000: " << plan.giant_blocks << " blocks" << std::endl;
-    out << "* per-machine block assignment:" << std::endl;
+    emit_line(out, "* block size histogram:");
+    for (const auto& e : plan.size_histogram) emit_line(out, stream_text("|V|<", e.first, ": ", e.second, " blocks"));
+    if (plan.giant_blocks > 0) emit_line(out, stream_text("|V|<10000000000: ", plan.giant_blocks, " blocks"));
+    emit_line(out, "* per-machine block assignment:");
     for (std::size_t i = 0; i < plan.worker_blocks.size(); ++i)
-        out << "Machine_" << i << " is assigned " << plan.worker_blocks[i] << " blocks, " << plan.worker_loads[i]
-            << " vertices" << std::endl;
+        emit_line(out, stream_text("Machine_", i, " is assigned ", plan.worker_blocks[i], " blocks, ",
+                                   plan.worker_loads[i], " vertices"));
 }

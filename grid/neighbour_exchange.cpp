@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "grid/owner_by_id.h"
+#include "grid/stdout_line.h"
 #include "grid/str_worker.h"
 #include "runtime/all_to_all.h"
 #include "runtime/timers.h"
@@ -13,7 +14,7 @@ void STRWorker::nbInfoExchange() {
     // Phase 1: every vertex announces itself once to each worker that holds one of its neighbours.
     reset_timer(TIMER_STEP);
     if (me == 0)
-        std::cout << "============= Neighbor InfoExchange Phase 1 (send hash_table) =============" << std::endl;
+        emit_line(std::cout, "============= Neighbor InfoExchange Phase 1 (send hash_table) =============");
     std::vector<hash_map<int, triplet>> outgoing(static_cast<std::size_t>(W));
     // The own slot never travels, so its bucket count (and order) is free: size it once.
     outgoing[me].reserve(vertices.size());
@@ -42,11 +43,11 @@ void STRWorker::nbInfoExchange() {
         std::vector<IDTrip>().swap(received[j]);
     }
     stop_timer(TIMER_STEP);
-    if (me == 0) std::cout << get_timer(TIMER_STEP) << " seconds elapsed" << std::endl;
+    if (me == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 
     // Phase 2: every neighbour is looked up among the announcements; an unknown one gets zeros.
     reset_timer(TIMER_STEP);
-    if (me == 0) std::cout << "============= Neighbor InfoExchange Phase 2 =============" << std::endl;
+    if (me == 0) emit_line(std::cout, "============= Neighbor InfoExchange Phase 2 =============");
     for (STRVertex* v : vertices) {
         v->nb_info.reserve(v->nb_info.size() + v->nbs.size());
         for (const int u : v->nbs) {
@@ -55,5 +56,5 @@ void STRWorker::nbInfoExchange() {
         }
     }
     stop_timer(TIMER_STEP);
-    if (me == 0) std::cout << get_timer(TIMER_STEP) << " seconds elapsed" << std::endl;
+    if (me == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 }

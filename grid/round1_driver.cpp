@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "grid/block_id.h"
 #include "grid/owner_by_id.h"
 #include "grid/redistribute.h"
+#include "grid/stdout_line.h"
 #include "grid/str_worker.h"
 #include "runtime/collectives.h"
 #include "runtime/timers.h"
@@ -22,9 +24,13 @@ void print_total(const char* label, int slot) {
     std::fflush(stdout);
 }
 
-void print_values(const std::vector<double>& values) {
-    for (double v : values) std::cout << v << " ";
-    std::cout << "]" << std::endl;
+// "name = [v1 v2 ]", each value in the stream's default format.
+void print_values(const std::string& name, const std::vector<double>& values) {
+    std::ostringstream line;
+    line << name << " = [";
+    for (double v : values) line << v << " ";
+    line << "]";
+    emit_line(std::cout, line.str());
 }
 
 }  // namespace
@@ -70,28 +76,24 @@ bool STRWorker::run(const WorkerParams& params) {
     std::vector<std::vector<double>> ysplit(static_cast<std::size_t>(nx));
     getSplits(xsplit, ysplit);
     if (me == 0) {
-        std::cout << "xsplit = [";
-        print_values(xsplit);
-        for (int j = 0; j < nx; ++j) {
-            std::cout << "ysplit[" << j << "] = [";
-            print_values(ysplit[j]);
-        }
+        print_values("xsplit", xsplit);
+        for (int j = 0; j < nx; ++j) print_values(stream_text("ysplit[", j, "]"), ysplit[j]);
     }
 
     for (STRVertex* v : vertices) v->blk_id = block_id(v->x, v->y, xsplit, ysplit, nx, ny);
 
-    if (me == 0) std::cout << "============ GREEDY blk2slv ASSIGNMENT ============" << std::endl;
+    if (me == 0) emit_line(std::cout, "============ GREEDY blk2slv ASSIGNMENT ============");
     reset_timer(TIMER_STEP);
     greedy_assign();
     stop_timer(TIMER_STEP);
     if (me == 0) {
-        std::cout << "============ GREEDY blk2slv DONE ============" << std::endl;
-        std::cout << "Time elapsed: " << get_timer(TIMER_STEP) << " seconds" << std::endl;
+        emit_line(std::cout, "============ GREEDY blk2slv DONE ============");
+        emit_line(std::cout, stream_text("Time elapsed: ", get_timer(TIMER_STEP), " seconds"));
     }
 
     nbInfoExchange();
 
-    if (me == 0) std::cout << "SYNC VERTICES ......" << std::endl;
+    if (me == 0) emit_line(std::cout, "SYNC VERTICES ......");
     reset_timer(TIMER_STEP);
     const hash_map<int, int>& placement = blk2slv;
     redistribute(vertices, [&placement](const STRVertex* v) {
@@ -100,7 +102,7 @@ bool STRWorker::run(const WorkerParams& params) {
     });
     std::sort(vertices.begin(), vertices.end(), blk_less());
     stop_timer(TIMER_STEP);
-    if (me == 0) std::cout << "SYNC done in " << get_timer(TIMER_STEP) << " seconds" << std::endl;
+    if (me == 0) emit_line(std::cout, stream_text("SYNC done in ", get_timer(TIMER_STEP), " seconds"));
 
     stop_timer(TIMER_PHASE);
     print_total("Communication Time", TIMER_COMM);

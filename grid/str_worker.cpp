@@ -4,6 +4,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "grid/stdout_line.h"
+
 #include "runtime/worker_identity.h"
 #include "storage/cluster_access.h"
 #include "storage/line_reader.h"
@@ -37,6 +39,6 @@ void STRWorker::load_graph(const char* path) {
         input_path = nullptr;
         hdfsCloseFile(fs, file);
         hdfsDisconnect(fs);
-        std::cout << "Worker " << _my_rank << ": \"" << path << "\" loaded" << std::endl;
+        emit_line(std::cout, stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
     }
 }
