@@ -20,13 +20,15 @@ void all_to_all(std::vector<T>& to_send, std::vector<T1>& received) {
         const int p = (i + n - me) % n;
         if (p == me) continue;
         if (me < p) {
-            start_timer(TIMER_SERIALIZE);
-            ibinstream out;
-            out << to_send[p];
-            stop_timer(TIMER_SERIALIZE);
-            start_timer(TIMER_TRANSFER);
-            send_ibinstream(out, p);
-            stop_timer(TIMER_TRANSFER);
+            {
+                start_timer(TIMER_SERIALIZE);
+                ibinstream out;
+                out << to_send[p];
+                stop_timer(TIMER_SERIALIZE);
+                start_timer(TIMER_TRANSFER);
+                send_ibinstream(out, p);
+                stop_timer(TIMER_TRANSFER);
+            }  // the sent bytes are freed before the partner's arrive
             start_timer(TIMER_TRANSFER);
             obinstream in = recv_obinstream(p);
             stop_timer(TIMER_TRANSFER);
@@ -34,12 +36,14 @@ void all_to_all(std::vector<T>& to_send, std::vector<T1>& received) {
             in >> received[p];
             stop_timer(TIMER_SERIALIZE);
         } else {
-            start_timer(TIMER_TRANSFER);
-            obinstream in = recv_obinstream(p);
-            stop_timer(TIMER_TRANSFER);
-            start_timer(TIMER_SERIALIZE);
             T1 incoming{};
-            in >> incoming;
+            {
+                start_timer(TIMER_TRANSFER);
+                obinstream in = recv_obinstream(p);
+                stop_timer(TIMER_TRANSFER);
+                start_timer(TIMER_SERIALIZE);
+                in >> incoming;
+            }  // the received bytes are freed before this worker's are encoded
             ibinstream out;
             out << to_send[p];
             stop_timer(TIMER_SERIALIZE);
