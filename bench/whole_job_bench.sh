@@ -20,21 +20,30 @@ bytes=$(cat "$root"/OL_STR_input/part_* | wc -c)
 entries=$(cut -f2 "$root"/OL_STR_input/part_* | wc -w)
 echo "graph: $vertices vertices, $((entries / 2)) adjacency entries, $bytes bytes of text in 8 files"
 
+# Runs PROGRAM with N workers; every worker's peak resident memory goes to its own file, since the
+# launcher may interleave what several workers print at once.
+measured() {
+    rm -f "$root"/rss.*
+    mpiexec -n "$1" sh -c '/usr/bin/time -f "peak RSS: %M kB" -o "$0/rss.$PMI_RANK" "$1"' "$root" "$2"
+}
+peaks() { for f in "$root"/rss.*; do echo "worker ${f##*.} $(cat "$f")"; done | sort -n -k2; }
+peak_sum() { cat "$root"/rss.* | sed -n 's/^peak RSS: \([0-9]*\) kB$/\1/p' | paste -sd+ | bc; }
+
 for w in "${workers[@]}"; do
     start=$(date +%s.%N)
-    out=$(mpiexec -n "$w" /usr/bin/time -f "peak RSS: %M kB" "$build/run/partition_job" 2>&1)
+    out=$(measured "$w" "$build/run/partition_job")
     end=$(date +%s.%N)
     echo "== $w worker(s): wall $(echo "$end - $start" | bc) s"
     # Round 1 prints its phase lines first, round 2 after its "Splitting" line.
     echo "$out" | grep -E ' : [0-9.]+ seconds$|SYNC done|^Worker 0: "/OL_STR_parted' |
         sed 's/^Worker 0: .*/-- round 2/' | sed '1i -- round 1'
     echo "$out" | grep -E '^[0-9]+: num_blocks=' | sort -n | paste -sd' '
-    echo "$out" | grep 'peak RSS' | sort -t: -k2 -n | paste -sd' '
-    peak_kb=$(echo "$out" | sed -n 's/^peak RSS: \([0-9]*\) kB$/\1/p' | paste -sd+ | bc)
+    peaks
+    peak_kb=$(peak_sum)
     echo "peak RSS summed over workers: $peak_kb kB = $(echo "$peak_kb * 1024 / $vertices" | bc) bytes per vertex"
     # Round 2 once more on the part files just written, for its own peak.
-    out=$(mpiexec -n "$w" /usr/bin/time -f "peak RSS: %M kB" "$build/bench/round2_bench_job" 2>&1)
-    peak_kb=$(echo "$out" | sed -n 's/^peak RSS: \([0-9]*\) kB$/\1/p' | paste -sd+ | bc)
+    out=$(measured "$w" "$build/bench/round2_bench_job")
+    peak_kb=$(peak_sum)
     echo "round 2 alone: $(echo "$out" | grep 'Total Computational' ), peak RSS summed $peak_kb kB" \
         "= $(echo "$peak_kb * 1024 / $vertices" | bc) bytes per vertex"
 done

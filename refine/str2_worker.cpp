@@ -1,9 +1,8 @@
 #include "refine/str2_worker.h"
 
-#include <iostream>
-
 #include "refine/block_relabeling.h"
 #include "refine/part_line.h"
+#include "refine/stdout_lines.h"
 #include "runtime/globals.h"
 #include "runtime/timers.h"
 #include "runtime/worker_identity.h"
@@ -38,15 +37,15 @@ void STR2Worker::load_graph(const char* path) {
         input_line_number = 0;
         hdfsCloseFile(fs, file);
         hdfsDisconnect(fs);
-        std::cout << "Worker " << _my_rank << ": \"" << path << "\" loaded" << std::endl;
+        print_line(stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
     }
 }
 
 void STR2Worker::superstep1() {
     reset_timer(TIMER_STEP);
-    if (_my_rank == 0) std::cout << "============= Superstep 1: BFS blk-relabeling =============" << std::endl;
+    if (_my_rank == 0) print_line("============= Superstep 1: BFS blk-relabeling =============");
     num_blocks = relabel_blocks(vertices, blocks, num_blocks);
-    std::cout << _my_rank << ": num_blocks=" << num_blocks << std::endl;
+    print_line(stream_text(_my_rank, ": num_blocks=", num_blocks));
     stop_timer(TIMER_STEP);
-    if (_my_rank == 0) std::cout << get_timer(TIMER_STEP) << " seconds elapsed" << std::endl;
+    if (_my_rank == 0) print_line(stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 }

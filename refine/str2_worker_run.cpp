@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "refine/block_forming.h"
 #include "refine/block_offsets.h"
 #include "refine/edge_split.h"
 #include "refine/message_routing.h"
+#include "refine/stdout_lines.h"
 #include "refine/str2_worker.h"
 #include "runtime/all_to_all.h"
 #include "runtime/collectives.h"
@@ -18,15 +18,18 @@
 namespace {
 
 void print_total(const char* label, int slot) {
-    if (_my_rank == 0) std::printf("%s : %f seconds\n", label, get_timer(slot));
+    if (_my_rank != 0) return;
+    char text[400];
+    std::snprintf(text, sizeof text, "%s : %f seconds", label, get_timer(slot));
+    print_line(text);
 }
 
-void print_line(const char* text) {
-    if (_my_rank == 0) std::cout << text << std::endl;
+void print_progress(const char* text) {
+    if (_my_rank == 0) print_line(text);
 }
 
 void print_step_time() {
-    if (_my_rank == 0) std::cout << get_timer(TIMER_STEP) << " seconds elapsed" << std::endl;
+    if (_my_rank == 0) print_line(stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 }
 
 std::string own_part(const std::string& dir) { return dir + "/part_" + std::to_string(_my_rank); }
@@ -55,9 +58,9 @@ bool STR2Worker::run(const WorkerParams& params) {
     print_total("Load Time", TIMER_PHASE);
 
     form_blocks(vertices, blocks);
-    print_line("Splitting in/out-superblock edges ...");
+    print_progress("Splitting in/out-superblock edges ...");
     split_edges(vertices, blocks);
-    print_line("In/out-superblock edges split");
+    print_progress("In/out-superblock edges split");
 
     init_timers();
     reset_timer(TIMER_PHASE);
@@ -80,7 +83,7 @@ bool STR2Worker::run(const WorkerParams& params) {
     for (STR2Vertex* v : vertices) v->new_blk_id += blk_offset;
 
     reset_timer(TIMER_STEP);
-    print_line("=============  Superstep 2: broadcast own new_blk_id =============");
+    print_progress("=============  Superstep 2: broadcast own new_blk_id =============");
     // Every entry sends one message.
     if (std::any_of(vertices.begin(), vertices.end(), [](const STR2Vertex* v) { return !v->edges.empty(); })) hasMsg();
     address_messages(vertices, _my_rank, message_buffer->out_messages);
@@ -91,7 +94,7 @@ bool STR2Worker::run(const WorkerParams& params) {
     print_step_time();
 
     reset_timer(TIMER_STEP);
-    print_line("============= Superstep 3: collect \"new_blk_id\"s =============");
+    print_progress("============= Superstep 3: collect \"new_blk_id\"s =============");
     hand_over_messages(vertices, message_buffer->in_messages);
     stop_timer(TIMER_STEP);
     print_step_time();
