@@ -3,7 +3,7 @@
 
   round1_case.py --mpiexec M --workers N --program P [--args A ...] [--input DIR:CLUSTER_DIR]
                  [--generate GENERATOR:CLUSTER_DIR --generator-args ARGS] [--check-run CHECKER]
-                 [--empty-input CLUSTER_DIR] [--stale CLUSTER_DIR] [--status S] [--stderr REGEX]
+                 [--empty-input CLUSTER_DIR] [--stale CLUSTER_DIR] [--status S | --fatal] [--stderr REGEX]
                  [--expect-parts DIR] [--expect-stdout FILE] [--expect-json FILE] [--absent CLUSTER_PATH ...] [--no-stdout]
 
 --expect-parts DIR: every DIR/part_K must match /OL_STR_parted/part_K (or the output directory
@@ -89,6 +89,9 @@ def main():
     ap.add_argument("--empty-input", action="append", default=[], help="cluster dir created empty")
     ap.add_argument("--stale", action="append", default=[], help="cluster dir holding a stale file")
     ap.add_argument("--status", type=int, default=0)
+    # A worker that ends with exit(-1) makes the launcher tear the others down; which status the
+    # launcher then reports (255, 1 or a signal's) depends on that race, so only failure is checked.
+    ap.add_argument("--fatal", action="store_true", help="expect the job to fail, whatever the status")
     ap.add_argument("--stderr", default=None)
     ap.add_argument("--output", default="/OL_STR_parted")
     ap.add_argument("--expect-parts")
@@ -124,7 +127,10 @@ def main():
         out, err = run.stdout.decode(), run.stderr.decode()
         sys.stdout.write(out)
         sys.stderr.write(err)
-        if run.returncode != a.status:
+        if a.fatal:
+            if run.returncode == 0:
+                fail("exit status 0, expected a failure")
+        elif run.returncode != a.status:
             fail("exit status %d, expected %d" % (run.returncode, a.status))
         if a.stderr is not None and not re.search(a.stderr, err):
             fail("standard error does not match " + a.stderr)
