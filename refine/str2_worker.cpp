@@ -23,22 +23,20 @@ STR2Worker::~STR2Worker() {
 void STR2Worker::load_graph(const char* path) {
     hdfsFS fs = getHdfsFS();
     hdfsFile file = getRHandle(path, fs);
-    {
-        LineReader reader(fs, file);
-        input_path = path;
-        input_line_number = 0;
-        for (char* line = reader.getLine(); line != nullptr; line = reader.getLine()) {
-            ++input_line_number;
-            if (is_blank_line(line, static_cast<std::size_t>(reader.line_len))) continue;
-            line[reader.line_len] = '\0';
-            vertices.push_back(toVertex(line));
-        }
-        input_path = "";
-        input_line_number = 0;
-        hdfsCloseFile(fs, file);
-        hdfsDisconnect(fs);
-        print_line(stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
+    LineReader reader(fs, file);
+    input_path = path;
+    input_line_number = 0;
+    for (char* line = reader.getLine(); line != nullptr; line = reader.getLine()) {
+        ++input_line_number;
+        if (is_blank_line(line, static_cast<std::size_t>(reader.line_len))) continue;
+        line[reader.line_len] = '\0';
+        vertices.push_back(toVertex(line));
     }
+    input_path = "";
+    input_line_number = 0;
+    hdfsCloseFile(fs, file);
+    hdfsDisconnect(fs);
+    print_line(stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
 }
 
 void STR2Worker::superstep1() {
