@@ -28,8 +28,11 @@ Outcome run_round2(int workers, const std::map<std::string, std::string>& round1
     std::filesystem::create_directories(root + "/OL_STR_parted");
     for (const auto& [name, text] : round1_files) write_file(root + "/OL_STR_parted/" + name, text);
 
-    const std::string command = "CLUSTER_FS_ROOT='" + root + "' '" MPIEXEC "' -n " + std::to_string(workers) + " '" +
-                                ROUND2_DRIVER "' > '" + scratch + "/out' 2> '" + scratch + "/err'";
+    // One worker runs without the launcher, so that its own exit status is seen: the launcher may
+    // report a worker that ended with exit(-1) as killed by its own clean-up signal instead.
+    const std::string launcher = workers == 1 ? "" : "'" MPIEXEC "' -n " + std::to_string(workers) + " ";
+    const std::string command = "CLUSTER_FS_ROOT='" + root + "' " + launcher + "'" ROUND2_DRIVER "' > '" + scratch +
+                                "/out' 2> '" + scratch + "/err'";
     const int raw = std::system(command.c_str());
     Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(scratch + "/err"), {}};
     if (std::filesystem::exists(root + "/OL_STR_rnd2"))
@@ -60,10 +63,16 @@ TEST(Round2Input, LinesOutsideTheFormatEndTheJobNamingFileAndLine) {
          "Neighbour worker out of range (0 to 1) on line 1 of /OL_STR_parted/part_0!\n"},
         {"more workers than round 1 had", 2, {{"part_0", "1 0 0\t\n"}},
          "Failed to open /OL_STR_parted/part_1 for reading!\n"},
+        {"no part file of this worker", 1, {}, "Failed to open /OL_STR_parted/part_0 for reading!\n"},
     };
     for (const Refused& c : cases) {
         const Outcome outcome = run_round2(c.workers, c.files);
-        EXPECT_EQ(outcome.status, 255) << c.what;
+        // With several workers the launcher tears the others down and its status depends on that race.
+        if (c.workers == 1) {
+            EXPECT_EQ(outcome.status, 255) << c.what;
+        } else {
+            EXPECT_NE(outcome.status, 0) << c.what;
+        }
         EXPECT_NE(outcome.err.find(c.error_line), std::string::npos) << c.what << ": " << outcome.err;
         EXPECT_EQ(outcome.files.count("part_0"), 0u) << c.what;
     }
