@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "grid/stdout_line.h"
+#include "runtime/stdout_line.h"
 #include "grid/str_worker.h"
 
 namespace {

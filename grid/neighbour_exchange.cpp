@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "grid/owner_by_id.h"
-#include "grid/stdout_line.h"
+#include "runtime/stdout_line.h"
 #include "grid/str_worker.h"
 #include "runtime/all_to_all.h"
 #include "runtime/timers.h"

@@ -7,22 +7,17 @@
 #include "grid/block_id.h"
 #include "grid/owner_by_id.h"
 #include "grid/redistribute.h"
-#include "grid/stdout_line.h"
+#include "runtime/stdout_line.h"
 #include "grid/str_worker.h"
 #include "runtime/collectives.h"
 #include "runtime/timers.h"
 #include "runtime/worker_identity.h"
 #include "storage/buffered_writer.h"
 #include "storage/cluster_access.h"
+#include "storage/directories_ready.h"
 #include "storage/dispatch.h"
 
 namespace {
-
-void print_total(const char* label, int slot) {
-    if (_my_rank != 0) return;
-    std::printf("%s : %f seconds\n", label, get_timer(slot));
-    std::fflush(stdout);
-}
 
 // "name = [v1 v2 ]", each value in the stream's default format.
 void print_values(const std::string& name, const std::vector<double>& values) {
@@ -39,15 +34,7 @@ bool STRWorker::run(const WorkerParams& params) {
     const int W = _num_workers;
     const int me = _my_rank;
 
-    // Every worker learns the master's verdict before any other step, so a refusal stops all.
-    int check = 0;
-    if (me == 0) {
-        check = dirCheck(params.input_path.c_str(), params.output_path.c_str(), true, params.overwrite_output);
-        masterBcast(check);
-    } else {
-        slaveBcast(check);
-    }
-    if (check == -1) return false;
+    if (!directories_ready(params)) return false;
 
     init_timers();
     reset_timer(TIMER_PHASE);
@@ -68,7 +55,7 @@ bool STRWorker::run(const WorkerParams& params) {
     redistribute(vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); });
 
     stop_timer(TIMER_PHASE);
-    print_total("Load Time", TIMER_PHASE);
+    print_phase_total("Load Time", TIMER_PHASE);
     init_timers();
     reset_timer(TIMER_PHASE);
 
@@ -105,10 +92,10 @@ bool STRWorker::run(const WorkerParams& params) {
     if (me == 0) emit_line(std::cout, stream_text("SYNC done in ", get_timer(TIMER_STEP), " seconds"));
 
     stop_timer(TIMER_PHASE);
-    print_total("Communication Time", TIMER_COMM);
-    print_total("- Serialization Time", TIMER_SERIALIZE);
-    print_total("- Transfer Time", TIMER_TRANSFER);
-    print_total("Total Computational Time", TIMER_PHASE);
+    print_phase_total("Communication Time", TIMER_COMM);
+    print_phase_total("- Serialization Time", TIMER_SERIALIZE);
+    print_phase_total("- Transfer Time", TIMER_TRANSFER);
+    print_phase_total("Total Computational Time", TIMER_PHASE);
 
     reset_timer(TIMER_PHASE);
     const std::string part_path = params.output_path + "/part_" + std::to_string(me);
@@ -122,6 +109,6 @@ bool STRWorker::run(const WorkerParams& params) {
     }
     hdfsDisconnect(fs);
     stop_timer(TIMER_PHASE);
-    print_total("Dump Time", TIMER_PHASE);
+    print_phase_total("Dump Time", TIMER_PHASE);
     return true;
 }

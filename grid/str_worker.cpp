@@ -4,7 +4,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "grid/stdout_line.h"
+#include "runtime/stdout_line.h"
 
 #include "runtime/worker_identity.h"
 #include "storage/cluster_access.h"

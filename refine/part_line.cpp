@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "refine/number_text.h"
+#include "grid/text_numbers.h"
 
 namespace {
 
@@ -46,23 +46,21 @@ private:
 constexpr long long kIdLimit = 2147483647;
 
 bool read_id(const char* begin, const char* end, int& id) {
-    bool overflow;
-    const long long value = integer_of(begin, end, overflow);
-    if (overflow || value < -kIdLimit || value > kIdLimit) return false;
+    const long value = parse_long(begin, end);
+    if (value < -kIdLimit || value > kIdLimit) return false;
     id = static_cast<int>(value);
     return true;
 }
 
 bool read_int(const char* begin, const char* end, int& out) {
-    bool overflow;
-    const long long value = integer_of(begin, end, overflow);
-    if (overflow || value < INT_MIN || value > INT_MAX) return false;
+    const long value = parse_long(begin, end);
+    if (value < INT_MIN || value > INT_MAX) return false;
     out = static_cast<int>(value);
     return true;
 }
 
 bool read_truncated(const char* begin, const char* end, int& out) {
-    const double value = double_of(begin, end);
+    const double value = parse_double(begin, end);
     // Also false for NaN.
     if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
     out = static_cast<int>(value);

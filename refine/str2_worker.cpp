@@ -2,7 +2,7 @@
 
 #include "refine/block_relabeling.h"
 #include "refine/part_line.h"
-#include "refine/stdout_lines.h"
+#include "runtime/stdout_line.h"
 #include "runtime/globals.h"
 #include "runtime/timers.h"
 #include "runtime/worker_identity.h"
@@ -36,14 +36,14 @@ void STR2Worker::load_graph(const char* path) {
     input_line_number = 0;
     hdfsCloseFile(fs, file);
     hdfsDisconnect(fs);
-    print_line(stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
+    emit_line(std::cout, stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
 }
 
 void STR2Worker::superstep1() {
     reset_timer(TIMER_STEP);
-    if (_my_rank == 0) print_line("============= Superstep 1: BFS blk-relabeling =============");
+    if (_my_rank == 0) emit_line(std::cout, "============= Superstep 1: BFS blk-relabeling =============");
     num_blocks = relabel_blocks(vertices, blocks, num_blocks);
-    print_line(stream_text(_my_rank, ": num_blocks=", num_blocks));
+    emit_line(std::cout, stream_text(_my_rank, ": num_blocks=", num_blocks));
     stop_timer(TIMER_STEP);
-    if (_my_rank == 0) print_line(stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
+    if (_my_rank == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 }

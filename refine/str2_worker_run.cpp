@@ -6,7 +6,7 @@
 #include "refine/block_offsets.h"
 #include "refine/edge_split.h"
 #include "refine/message_routing.h"
-#include "refine/stdout_lines.h"
+#include "runtime/stdout_line.h"
 #include "refine/str2_worker.h"
 #include "runtime/all_to_all.h"
 #include "runtime/collectives.h"
@@ -14,37 +14,19 @@
 #include "runtime/timers.h"
 #include "runtime/worker_identity.h"
 #include "storage/cluster_access.h"
+#include "storage/directories_ready.h"
 
 namespace {
 
-void print_total(const char* label, int slot) {
-    if (_my_rank != 0) return;
-    char text[400];
-    std::snprintf(text, sizeof text, "%s : %f seconds", label, get_timer(slot));
-    print_line(text);
-}
-
 void print_progress(const char* text) {
-    if (_my_rank == 0) print_line(text);
+    if (_my_rank == 0) emit_line(std::cout, text);
 }
 
 void print_step_time() {
-    if (_my_rank == 0) print_line(stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
+    if (_my_rank == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 }
 
 std::string own_part(const std::string& dir) { return dir + "/part_" + std::to_string(_my_rank); }
-
-// Every worker learns the master's directory check, so that all of them leave on a refusal.
-bool directories_ready(const WorkerParams& params) {
-    int check = 0;
-    if (_my_rank == 0) {
-        check = dirCheck(params.input_path.c_str(), params.output_path.c_str(), true, params.overwrite_output);
-        masterBcast(check);
-    } else {
-        slaveBcast(check);
-    }
-    return check == 0;
-}
 
 }  // namespace
 
@@ -55,7 +37,7 @@ bool STR2Worker::run(const WorkerParams& params) {
     reset_timer(TIMER_PHASE);
     load_graph(own_part(params.input_path).c_str());
     stop_timer(TIMER_PHASE);
-    print_total("Load Time", TIMER_PHASE);
+    print_phase_total("Load Time", TIMER_PHASE);
 
     form_blocks(vertices, blocks);
     print_progress("Splitting in/out-superblock edges ...");
@@ -100,10 +82,10 @@ bool STR2Worker::run(const WorkerParams& params) {
     print_step_time();
 
     stop_timer(TIMER_PHASE);
-    print_total("Communication Time", TIMER_COMM);
-    print_total("- Serialization Time", TIMER_SERIALIZE);
-    print_total("- Transfer Time", TIMER_TRANSFER);
-    print_total("Total Computational Time", TIMER_PHASE);
+    print_phase_total("Communication Time", TIMER_COMM);
+    print_phase_total("- Serialization Time", TIMER_SERIALIZE);
+    print_phase_total("- Transfer Time", TIMER_TRANSFER);
+    print_phase_total("Total Computational Time", TIMER_PHASE);
 
     reset_timer(TIMER_PHASE);
     hdfsFS fs = getHdfsFS();
@@ -127,6 +109,6 @@ bool STR2Worker::run(const WorkerParams& params) {
     }
     hdfsDisconnect(fs);
     stop_timer(TIMER_PHASE);
-    print_total("Dump Time", TIMER_PHASE);
+    print_phase_total("Dump Time", TIMER_PHASE);
     return true;
 }

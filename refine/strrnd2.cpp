@@ -1,8 +1,8 @@
 #include "refine/strrnd2.h"
 
-#include "refine/fixed_text.h"
+#include "grid/fixed_format.h"
 #include "refine/neighbour_lookup.h"
-#include "refine/number_text.h"
+#include "grid/text_numbers.h"
 #include "refine/part_line.h"
 #include "runtime/fatal.h"
 #include "runtime/worker_identity.h"
@@ -22,7 +22,7 @@ bool next_token(const char*& p, const char* text_end, const char*& begin, const 
 }
 
 // "%d %f %d %d " at its longest, and the newline after the last group.
-constexpr int kMaxGroupText = 11 + 1 + kMaxFixedText + 1 + 11 + 1 + 11 + 1;
+constexpr int kMaxGroupText = 11 + 1 + MAX_FIXED_CHARS + 1 + 11 + 1 + 11 + 1;
 
 }  // namespace
 
@@ -49,11 +49,11 @@ STR2Vertex* STRRnd2::toVertex(char* line) {
 
 void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
     char* out = text_buf;
-    out = write_int(out, v->id);
+    out = put_int(out, v->id);
     *out++ = ' ';
-    out = write_int(out, v->new_blk_id);
+    out = put_int(out, v->new_blk_id);
     *out++ = ' ';
-    out = write_int(out, _my_rank);
+    out = put_int(out, _my_rank);
     *out++ = '\t';
 
     const NeighbourLookup info(v->edges);
@@ -67,8 +67,7 @@ void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
     // Groups are gathered in text_buf and handed to the writer whenever one more might not fit.
     const char* const last_start = text_buf + sizeof(text_buf) - (kMaxGroupText + 1);
     while (next_token(p, text_end, begin, end)) {
-        bool overflow;
-        const int nb = static_cast<int>(integer_of(begin, end, overflow));
+        const int nb = static_cast<int>(parse_long(begin, end));
         // A missing weight reads as 0.
         const char* weight_begin = end;
         const char* weight_end = end;
@@ -81,13 +80,13 @@ void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
             writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
             out = text_buf;
         }
-        out = write_int(out, nb);
+        out = put_int(out, nb);
         *out++ = ' ';
-        out = write_weight(out, weight_begin, weight_end);
+        out = put_weight(out, weight_begin, weight_end);
         *out++ = ' ';
-        out = write_int(out, sent.v2);
+        out = put_int(out, sent.v2);
         *out++ = ' ';
-        out = write_int(out, sent.v3);
+        out = put_int(out, sent.v3);
         *out++ = ' ';
     }
     *out++ = '\n';

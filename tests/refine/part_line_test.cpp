@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "refine/fixed_text.h"
+#include "grid/fixed_format.h"
 #include "refine/part_line.h"
 #include "refine/strrnd2.h"
 #include "storage/cluster_access.h"
@@ -111,7 +111,7 @@ TEST(WeightText, IsWhatPrintfWritesForTheDoubleStrtodReads) {
         char expected[400];
         std::snprintf(expected, sizeof expected, "%f", std::strtod(token.c_str(), nullptr));
         char written[400];
-        char* end = write_weight(written, token.data(), token.data() + token.size());
+        char* end = put_weight(written, token.data(), token.data() + token.size());
         EXPECT_EQ(std::string(written, end), expected) << token;
     }
 }
