@@ -36,6 +36,8 @@ def copy_input(local_dir, target):
         if name.endswith(".gz"):
             with gzip.open(source, "rb") as packed, open(os.path.join(target, name[:-3]), "wb") as plain:
                 shutil.copyfileobj(packed, plain)
+        elif os.path.isdir(source):
+            shutil.copytree(source, os.path.join(target, name))
         elif os.path.isfile(source) and not name.endswith((".md", ".py")):
             shutil.copy(source, target)
 
