@@ -3,6 +3,8 @@
 // The "%d" and "%f" forms of the output lines, written without the cost of printf.
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 #include "grid/text_numbers.h"
 
@@ -11,8 +13,35 @@ constexpr int MAX_FIXED_CHARS = 317;
 
 inline char* put_int(char* out, int value) { return std::to_chars(out, out + 11, value).ptr; }
 
+namespace fixed_format_detail {
+// The digits of micros / 10^6, a point and six decimals.
+inline char* put_micros(char* out, std::uint64_t micros) {
+    out = std::to_chars(out, out + 20, micros / 1000000).ptr;
+    out[0] = '.';
+    std::uint32_t fraction = static_cast<std::uint32_t>(micros % 1000000);
+    for (int i = 6; i > 0; --i) {
+        out[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return out + 7;
+}
+}  // namespace fixed_format_detail
+
 // Same text as printf("%f", value), infinities and NaNs included.
 inline char* put_fixed6(char* out, double value) {
+    // Below 10^9 the product magnitude * 10^6 is exact but for half an ulp, at most scaled * 2^-53:
+    // unless its fraction lies that close to one half, it rounds to the same integer as the exact
+    // value, which is what printf writes. Ties and everything else take the general path.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e9) {
+        const double scaled = magnitude * 1e6;
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > scaled * 0x1p-52) {
+            if (std::signbit(value)) *out++ = '-';
+            return fixed_format_detail::put_micros(out, static_cast<std::uint64_t>(whole) + (fraction > 0.5));
+        }
+    }
     return std::to_chars(out, out + MAX_FIXED_CHARS, value, std::chars_format::fixed, 6).ptr;
 }
 

@@ -1,12 +1,30 @@
 #include <iostream>
 
+#include "grid/block_lookup.h"
 #include "grid/owner_by_id.h"
-#include "runtime/stdout_line.h"
 #include "grid/str_worker.h"
 #include "runtime/all_to_all.h"
+#include "runtime/stdout_line.h"
 #include "runtime/timers.h"
 #include "runtime/worker_identity.h"
 
+namespace {
+// Look-ups issued ahead of their use, to overlap their cache misses.
+constexpr std::size_t PREFETCH_DISTANCE = 16;
+constexpr std::size_t PREFETCH_VERTICES = 4;
+
+// The announcements in the order given, a later one of an id replacing an earlier one.
+void insert_all(block_lookup& known, const std::vector<intpair>& announced) {
+    const std::size_t n = announced.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + PREFETCH_DISTANCE < n) known.prefetch(announced[i + PREFETCH_DISTANCE].v1);
+        known.set(announced[i].v1, announced[i].v2);
+    }
+}
+}  // namespace
+
+// A neighbour's worker is the worker of its block on every worker alike, so an announcement is
+// the pair (vertex id, block id) and a vertex keeps the block of each neighbour.
 void STRWorker::nbInfoExchange() {
     const int W = _num_workers;
     const int me = _my_rank;
@@ -15,44 +33,48 @@ void STRWorker::nbInfoExchange() {
     reset_timer(TIMER_STEP);
     if (me == 0)
         emit_line(std::cout, "============= Neighbor InfoExchange Phase 1 (send hash_table) =============");
-    std::vector<hash_map<int, triplet>> outgoing(static_cast<std::size_t>(W));
-    // The own slot never travels, so its bucket count (and order) is free: size it once.
-    outgoing[me].reserve(vertices.size());
+    std::vector<std::vector<intpair>> outgoing(static_cast<std::size_t>(W));
     // The vertex that last announced itself to each worker: its other neighbours there would only
     // set the same entry again.
     std::vector<std::size_t> announced_by(static_cast<std::size_t>(W), vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const STRVertex* v = vertices[i];
-        const int* worker = blk2slv.find(v->blk_id);
-        const triplet self{v->id, v->blk_id, worker ? *worker : 0};
-        for (const int u : v->nbs) {
+        for (const int u : v->nbs()) {
             const int d = owner_by_id(u, W);
             if (announced_by[d] == i) continue;
             announced_by[d] = i;
-            outgoing[d][v->id] = self;
+            outgoing[d].push_back(intpair{v->id, v->blk_id});
         }
     }
-    std::vector<std::vector<IDTrip>> received(static_cast<std::size_t>(W));
+    std::vector<std::vector<intpair>> received(static_cast<std::size_t>(W));
     all_to_all(outgoing, received);
-    // The own slot becomes the lookup map.
-    hash_map<int, triplet>& known = outgoing[me];
+    // Every id lives on one worker, so only a repeated local id meets itself again: its later
+    // vertex wins, as the own announcements keep their order.
+    std::size_t expected = outgoing[me].size();
+    for (int j = 0; j < W; ++j) expected += received[j].size();
+    block_lookup known(expected);
+    insert_all(known, outgoing[me]);
     for (int j = 0; j < W; ++j) {
-        if (j == me) continue;
-        outgoing[j].release();
-        for (const IDTrip& r : received[j]) known[r.id] = r.trip;
-        std::vector<IDTrip>().swap(received[j]);
+        std::vector<intpair>().swap(outgoing[j]);
+        insert_all(known, received[j]);
+        std::vector<intpair>().swap(received[j]);
     }
     stop_timer(TIMER_STEP);
     if (me == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 
-    // Phase 2: every neighbour is looked up among the announcements; an unknown one gets zeros.
+    // Phase 2: every neighbour is looked up among the announcements; an unknown one stays unknown.
     reset_timer(TIMER_STEP);
     if (me == 0) emit_line(std::cout, "============= Neighbor InfoExchange Phase 2 =============");
-    for (STRVertex* v : vertices) {
-        v->nb_info.reserve(v->nb_info.size() + v->nbs.size());
-        for (const int u : v->nbs) {
-            const triplet* t = known.find(u);
-            v->nb_info.push_back(t ? *t : triplet{0, 0, 0});
+    const std::size_t n = vertices.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + PREFETCH_VERTICES < n)
+            for (const int u : vertices[i + PREFETCH_VERTICES]->nbs()) known.prefetch(u);
+        STRVertex* v = vertices[i];
+        const array_ref<const int> nbs = static_cast<const STRVertex*>(v)->nbs();
+        const array_ref<std::uint8_t> info = v->nb_info();
+        for (std::size_t k = 0; k < nbs.size(); ++k) {
+            const int block = known.find(nbs[k]);
+            info[k] = block == block_lookup::NOT_FOUND ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);
         }
     }
     stop_timer(TIMER_STEP);

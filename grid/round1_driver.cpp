@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -26,6 +25,17 @@ void print_values(const std::string& name, const std::vector<double>& values) {
     for (double v : values) line << v << " ";
     line << "]";
     emit_line(std::cout, line.str());
+}
+
+// Ascending block id in two linear passes (a counting sort); block ids lie in 0..blocks-1 and
+// the order inside one block is free.
+void group_by_block(std::vector<STRVertex*>& vertices, int blocks) {
+    std::vector<std::size_t> starts(static_cast<std::size_t>(blocks) + 1, 0);
+    for (const STRVertex* v : vertices) ++starts[static_cast<std::size_t>(v->blk_id) + 1];
+    for (int b = 0; b < blocks; ++b) starts[b + 1] += starts[b];
+    std::vector<STRVertex*> grouped(vertices.size());
+    for (STRVertex* v : vertices) grouped[starts[v->blk_id]++] = v;
+    vertices.swap(grouped);
 }
 
 }  // namespace
@@ -87,7 +97,7 @@ bool STRWorker::run(const WorkerParams& params) {
         const int* worker = placement.find(v->blk_id);
         return worker ? *worker : 0;
     });
-    std::sort(vertices.begin(), vertices.end(), blk_less());
+    group_by_block(vertices, nx * ny);
     stop_timer(TIMER_STEP);
     if (me == 0) emit_line(std::cout, stream_text("SYNC done in ", get_timer(TIMER_STEP), " seconds"));
 

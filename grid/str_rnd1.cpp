@@ -11,23 +11,23 @@
 namespace {
 
 struct token {
-    char* begin;  // null when there is none
-    char* end;
+    const char* begin;  // null when there is none
+    const char* end;
 };
 
-// strtok with one delimiter character: skips delimiters, cuts the token with a NUL and resumes
-// after it.
-token next_token(char*& cursor, char delimiter) {
-    char* p = cursor;
+// strtok with one delimiter character, without cutting the text: skips delimiters, returns the
+// token and resumes after the delimiter that ends it.
+token next_token(const char*& cursor, char delimiter) {
+    const char* p = cursor;
     while (*p == delimiter) ++p;
     if (*p == '\0') {
         cursor = p;
         return {nullptr, p};
     }
-    char* begin = p;
+    const char* begin = p;
     while (*p != '\0' && *p != delimiter) ++p;
-    char* end = p;
-    if (*p != '\0') *p++ = '\0';
+    const char* end = p;
+    if (*p != '\0') ++p;
     cursor = p;
     return {begin, end};
 }
@@ -41,7 +41,14 @@ bool carries_no_vertex(const char* line) {
 // White space as a C++ stream sees it.
 inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Next white-space-separated token of [p, end), or false at the end.
+// White space other than blanks in [begin, end).
+std::size_t other_space_count(const char* begin, const char* end) {
+    std::size_t n = 0;
+    for (const char* p = begin; p < end; ++p) n += static_cast<unsigned char>(*p - '\t') < 5;
+    return n;
+}
+
+// Next white-space-separated word of [p, end), or false at the end.
 inline bool next_word(const char*& p, const char* end, const char*& begin, const char*& stop) {
     while (p < end && is_space(*p)) ++p;
     if (p == end) return false;
@@ -51,15 +58,46 @@ inline bool next_word(const char*& p, const char* end, const char*& begin, const
     return true;
 }
 
+// The neighbour pairs of a line as the writer reads them: white-space words after the first
+// three, an id and a weight each (0 when the last weight is missing). True when their ids are
+// `ids`, whose weights then stand in `weights`.
+bool word_pairs_match(const char* p, const char* end, const std::vector<int>& ids, std::vector<double>& weights) {
+    const char* begin;
+    const char* stop;
+    for (int skipped = 0; skipped < 3; ++skipped)
+        if (!next_word(p, end, begin, stop)) return ids.empty();
+    std::size_t k = 0;
+    for (; next_word(p, end, begin, stop); ++k) {
+        if (k == ids.size() || static_cast<int>(parse_long(begin, stop)) != ids[k]) return false;
+        weights[k] = next_word(p, end, begin, stop) ? parse_double(begin, stop) : 0.0;
+    }
+    return k == ids.size();
+}
+
+// One neighbour group "%d %f %d %d ".
+inline char* put_group(char* out, int nb, double weight, int block, int worker) {
+    out = put_int(out, nb);
+    *out++ = ' ';
+    out = put_fixed6(out, weight);
+    *out++ = ' ';
+    out = put_int(out, block);
+    *out++ = ' ';
+    out = put_int(out, worker);
+    *out++ = ' ';
+    return out;
+}
+
+// Three ints of 11 characters, the longest "%f" text and four blanks.
+constexpr std::size_t MAX_GROUP_CHARS = 3 * 11 + MAX_FIXED_CHARS + 4;
+
 }  // namespace
 
 STRVertex* STRRnd1::toVertex(char* text) {
     if (carries_no_vertex(text)) return nullptr;
     const char* source = input_path ? input_path : "(unknown input)";
-    STRVertex* v = new STRVertex();
-    v->line.assign(text);
+    const char* const text_end = text + std::strlen(text);
 
-    char* cursor = text;
+    const char* cursor = text;
     const token id = next_token(cursor, ' ');
     const token x = next_token(cursor, ' ');
     const token y = x.begin ? next_token(cursor, '\t') : token{nullptr, nullptr};
@@ -73,16 +111,32 @@ STRVertex* STRRnd1::toVertex(char* text) {
                         source);
         return static_cast<int>(value);
     };
-    v->id = checked_id(id);
-    v->x = parse_double(x.begin, x.end);
-    v->y = parse_double(y.begin, y.end);
+    const int vertex_id = checked_id(id);
 
     parsed_nbs.clear();
+    parsed_weights.clear();
     for (token nb = next_token(cursor, ' '); nb.begin; nb = next_token(cursor, ' ')) {
         parsed_nbs.push_back(checked_id(nb));
-        next_token(cursor, ' ');  // the weight, read again when the line is written
+        const token weight = next_token(cursor, ' ');
+        parsed_weights.push_back(weight.begin ? parse_double(weight.begin, weight.end) : 0.0);
     }
-    v->nbs.assign(parsed_nbs.begin(), parsed_nbs.end());
+
+    // The writer reads the pairs on all white space. With no white space but blanks and the TAB
+    // that ends y, its words are the tokens cut here; otherwise they are compared one by one.
+    const std::size_t spaces = other_space_count(text, text_end);
+    const bool words_are_tokens =
+        std::find(y.begin, y.end, ' ') == y.end && (spaces == 0 || (spaces == 1 && *y.end == '\t'));
+    const bool keep_line = !words_are_tokens && !word_pairs_match(text, text_end, parsed_nbs, parsed_weights);
+
+    const std::uint32_t degree = static_cast<std::uint32_t>(parsed_nbs.size());
+    const std::size_t line_len = static_cast<std::size_t>(text_end - text);
+    STRVertex* v = STRVertex::create(degree, keep_line ? static_cast<std::uint32_t>(line_len) : 0);
+    v->id = vertex_id;
+    v->x = parse_double(x.begin, x.end);
+    v->y = parse_double(y.begin, y.end);
+    std::copy(parsed_nbs.begin(), parsed_nbs.end(), v->nbs().begin());
+    std::copy(parsed_weights.begin(), parsed_weights.end(), v->weights().begin());
+    if (keep_line) std::memcpy(v->line().begin(), text, line_len);
     return v;
 }
 
@@ -94,45 +148,43 @@ void STRRnd1::toline(STRVertex* v, BufferedWriter& writer) {
     *out++ = ' ';
     out = put_int(out, _my_rank);
     *out++ = '\t';
-    writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
 
-    const char* p = v->line.data();
-    const char* const end = p + v->line.size();
-    const char* begin;
-    const char* stop;
-    for (int skipped = 0; skipped < 3; ++skipped)
-        if (!next_word(p, end, begin, stop)) break;
+    // Groups gather in text_buf and go to the writer whenever another one might not fit.
+    auto room_for_group = [&](char* at) {
+        if (static_cast<std::size_t>(at - text_buf) <= sizeof(text_buf) - MAX_GROUP_CHARS) return at;
+        writer.write(text_buf, static_cast<std::size_t>(at - text_buf));
+        return text_buf;
+    };
+    auto put_neighbour = [&](char* at, int nb, double weight, std::uint8_t block) {
+        if (block == STRVertex::UNKNOWN_BLOCK) return put_group(room_for_group(at), nb, weight, 0, 0);
+        const int* worker = blk2slv.find(block);
+        return put_group(room_for_group(at), nb, weight, block, worker ? *worker : 0);
+    };
 
-    // The k-th neighbour written is normally nbs[k]; any other line falls back to a map that pairs
-    // every listed neighbour with its own information, so an unknown one never hides another.
-    const std::size_t known = std::min(v->nbs.size(), v->nb_info.size());
-    hash_map<int, triplet>* by_id = nullptr;
-    static const triplet nothing{0, 0, 0};
-    for (std::size_t k = 0; next_word(p, end, begin, stop); ++k) {
-        const int nb = static_cast<int>(parse_long(begin, stop));
-        const double weight = next_word(p, end, begin, stop) ? parse_double(begin, stop) : 0.0;
-        const triplet* info;
-        if (k < known && v->nbs[k] == nb) {
-            info = &v->nb_info[k];
-        } else {
-            if (!by_id) {
-                by_id = new hash_map<int, triplet>();
-                for (std::size_t i = 0; i < known; ++i) (*by_id)[v->nbs[i]] = v->nb_info[i];
-            }
-            const triplet* found = by_id->find(nb);
-            info = found ? found : &nothing;
+    const STRVertex& written = *v;
+    const array_ref<const int> nbs = written.nbs();
+    const array_ref<const std::uint8_t> info = written.nb_info();
+    const array_ref<const char> line = written.line();
+    if (line.empty()) {
+        const array_ref<const double> weights = written.weights();
+        for (std::size_t k = 0; k < nbs.size(); ++k) out = put_neighbour(out, nbs[k], weights[k], info[k]);
+    } else {
+        // The pairs of the kept line, each neighbour with the information of its own id, so that an
+        // unknown one never hides another.
+        hash_map<int, std::uint8_t> by_id;
+        for (std::size_t i = 0; i < nbs.size(); ++i) by_id[nbs[i]] = info[i];
+        const char* p = line.begin();
+        const char* begin;
+        const char* stop;
+        for (int skipped = 0; skipped < 3; ++skipped)
+            if (!next_word(p, line.end(), begin, stop)) break;
+        while (next_word(p, line.end(), begin, stop)) {
+            const int nb = static_cast<int>(parse_long(begin, stop));
+            const double weight = next_word(p, line.end(), begin, stop) ? parse_double(begin, stop) : 0.0;
+            const std::uint8_t* found = by_id.find(nb);
+            out = put_neighbour(out, nb, weight, found ? *found : STRVertex::UNKNOWN_BLOCK);
         }
-        out = text_buf;
-        out = put_int(out, nb);
-        *out++ = ' ';
-        out = put_fixed6(out, weight);
-        *out++ = ' ';
-        out = put_int(out, info->v2);
-        *out++ = ' ';
-        out = put_int(out, info->v3);
-        *out++ = ' ';
-        writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
     }
-    delete by_id;
-    writer.write("\n", 1);
+    *out++ = '\n';
+    writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
 }

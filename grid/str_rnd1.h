@@ -10,11 +10,12 @@ public:
     STRVertex* toVertex(char* line) override;
     void toline(STRVertex* v, BufferedWriter& writer) override;
 
-    // Scratch space for one piece of an output line; the longest piece (a neighbour group with
+    // Scratch space for the pieces of an output line; the longest piece (a neighbour group with
     // a weight of the largest magnitude) takes 354 characters.
     char text_buf[1000];
 
 private:
-    // Neighbour ids of the line being parsed, so that each vertex gets a list of exact size.
+    // The neighbours of the line being parsed, so that each vertex gets arrays of exact size.
     std::vector<int> parsed_nbs;
+    std::vector<double> parsed_weights;
 };

@@ -1,23 +1,69 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "grid/array_ref.h"
 #include "runtime/binstream.h"
-#include "runtime/records.h"
 
-// One vertex of the coordinate graph during round 1. The edge weights have no field of their
-// own: they stay in `line` and are read from it again when the vertex is written out.
-struct STRVertex {
+// One vertex of the coordinate graph during round 1, held in a single heap block: the fixed
+// fields, then one array per neighbour (weights, ids, block of the neighbour), then the input
+// line. The weights are read at load; the line is kept only when its neighbour pairs, read on
+// all white space, are not the parsed ids (the line is then written from its own text).
+class STRVertex {
+public:
+    // nb_info entry of a neighbour about which nothing arrived: written as block 0, worker 0.
+    static constexpr std::uint8_t UNKNOWN_BLOCK = 0xFF;
+
+    // A vertex with `degree` neighbours (all UNKNOWN_BLOCK) and room for a kept line; the other
+    // fields are the creator's to set.
+    static STRVertex* create(std::uint32_t degree, std::uint32_t line_len);
+    static void operator delete(void* block) { std::free(block); }
+    // Only create() makes a vertex: its arrays follow it in the same block.
+    static void* operator new(std::size_t) = delete;
+    STRVertex(const STRVertex&) = delete;
+    STRVertex& operator=(const STRVertex&) = delete;
+
     int id;
     int blk_id;
-    std::vector<int> nbs;
-    std::vector<triplet> nb_info;  // one (id, block, worker) per entry of nbs, same order
     double x;
     double y;
-    std::string line;  // the input line as read, without its newline
-};
 
-// Stream form: id, blk_id, nbs, nb_info, x, y, line; 48 + 4n + 12m + L bytes.
+    std::uint32_t degree() const { return degree_; }
+    array_ref<double> weights() { return {reinterpret_cast<double*>(this + 1), degree_}; }
+    array_ref<const double> weights() const { return {reinterpret_cast<const double*>(this + 1), degree_}; }
+    array_ref<int> nbs() { return {reinterpret_cast<int*>(weights().end()), degree_}; }
+    array_ref<const int> nbs() const { return {reinterpret_cast<const int*>(weights().end()), degree_}; }
+    // The block of each neighbour (its worker follows from the block), or UNKNOWN_BLOCK.
+    array_ref<std::uint8_t> nb_info() { return {reinterpret_cast<std::uint8_t*>(nbs().end()), degree_}; }
+    array_ref<const std::uint8_t> nb_info() const {
+        return {reinterpret_cast<const std::uint8_t*>(nbs().end()), degree_};
+    }
+    // Empty for a vertex whose weights are enough to write it.
+    array_ref<char> line() { return {reinterpret_cast<char*>(nb_info().end()), line_len_}; }
+    array_ref<const char> line() const { return {reinterpret_cast<const char*>(nb_info().end()), line_len_}; }
+
+    // The whole block, which is also the stream form.
+    std::size_t byte_size() const { return block_size(degree_, line_len_); }
+
+private:
+    STRVertex() = default;
+    static std::size_t block_size(std::uint32_t degree, std::uint32_t line_len) {
+        return sizeof(STRVertex) + (sizeof(double) + sizeof(int) + 1) * std::size_t{degree} + line_len;
+    }
+    friend STRVertex* read_vertex(obinstream& m);
+
+    std::uint32_t degree_;
+    std::uint32_t line_len_;
+};
+static_assert(sizeof(STRVertex) == 32, "the fixed fields have no padding");
+
+// Stream form: the block as it lies in memory: id, blk_id, x, y, degree n, line length L, the
+// n weights, the n ids, the n neighbour blocks, the L line bytes; 32 + 13n + L bytes.
 ibinstream& operator<<(ibinstream& m, const STRVertex& v);
-obinstream& operator>>(obinstream& m, STRVertex& v);
+// A new vertex read from the stream's cursor.
+STRVertex* read_vertex(obinstream& m);
+// A vector of vertices reads as new vertices; the pointers it held before are left to their owner.
+obinstream& operator>>(obinstream& m, std::vector<STRVertex*>& v);

@@ -61,3 +61,47 @@ template <class T>
 void all_to_all(std::vector<T>& slots) {
     all_to_all(slots, slots);
 }
+
+// One-vector form for slots of owned objects, in the same pairwise order: the objects of slot p
+// are deleted as soon as they are encoded, before anything of worker p's arrives, so a worker
+// never holds what it has sent beside what it receives. Slot p then holds the new objects that
+// worker p sent; the own slot is untouched.
+template <class T>
+void all_to_all_owned(std::vector<std::vector<T*>>& slots) {
+    start_timer(TIMER_COMM);
+    const int n = _num_workers;
+    const int me = _my_rank;
+    auto send_slot = [&slots](int p) {
+        ibinstream out;
+        start_timer(TIMER_SERIALIZE);
+        out << slots[p];
+        stop_timer(TIMER_SERIALIZE);
+        for (T* object : slots[p]) delete object;
+        std::vector<T*>().swap(slots[p]);
+        start_timer(TIMER_TRANSFER);
+        send_ibinstream(out, p);
+        stop_timer(TIMER_TRANSFER);
+    };
+    auto receive_slot = [](int p, std::vector<T*>& into) {
+        start_timer(TIMER_TRANSFER);
+        obinstream in = recv_obinstream(p);
+        stop_timer(TIMER_TRANSFER);
+        start_timer(TIMER_SERIALIZE);
+        in >> into;
+        stop_timer(TIMER_SERIALIZE);
+    };
+    for (int i = 0; i < n; ++i) {
+        const int p = (i + n - me) % n;
+        if (p == me) continue;
+        if (me < p) {
+            send_slot(p);
+            receive_slot(p, slots[p]);
+        } else {
+            std::vector<T*> incoming;
+            receive_slot(p, incoming);
+            send_slot(p);
+            slots[p] = std::move(incoming);
+        }
+    }
+    stop_timer(TIMER_COMM);
+}

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "grid/block_id.h"
@@ -15,15 +16,22 @@
 
 namespace {
 
-STRVertex* make_vertex(int id, std::vector<int> nbs, double x = 0, double y = 0) {
-    STRVertex* v = new STRVertex();
+// A vertex whose weights are its neighbour ids halved, with a kept line when one is given.
+STRVertex* make_vertex(int id, const std::vector<int>& nbs, double x = 0, double y = 0, const std::string& line = "") {
+    STRVertex* v = STRVertex::create(static_cast<std::uint32_t>(nbs.size()), static_cast<std::uint32_t>(line.size()));
     v->id = id;
     v->blk_id = -1;
-    v->nbs = std::move(nbs);
+    std::copy(nbs.begin(), nbs.end(), v->nbs().begin());
+    for (std::size_t k = 0; k < nbs.size(); ++k) v->weights()[k] = nbs[k] / 2.0;
     v->x = x;
     v->y = y;
-    v->line = "vertex " + std::to_string(id);
+    std::copy(line.begin(), line.end(), v->line().begin());
     return v;
+}
+
+template <class T>
+std::vector<typename std::remove_const<T>::type> as_vector(array_ref<T> a) {
+    return {a.begin(), a.end()};
 }
 
 // Vertex i is created on worker i mod W whatever its owner; x and y remember who made it, in
@@ -36,8 +44,8 @@ TEST(Redistribution, ByIdKeepsOwnVerticesInPlaceAndOrdersBinsByWorker) {
     for (int i = 0; i < 60; ++i) {
         const int id = (i % 3 == 0 ? -1 : 1) * (i * 7 + 1);
         if (i % W != me) continue;
-        STRVertex* v = make_vertex(id, {i, -i}, me, i);
-        v->nb_info = {{i, 1, 2}};
+        STRVertex* v = make_vertex(id, {i, -i}, me, i, i % 2 ? "vertex " + std::to_string(id) : "");
+        v->nb_info()[1] = static_cast<std::uint8_t>(i);
         if (owner_by_id(id, W) == me) kept[id] = v;
         worker.vertices.push_back(v);
     }
@@ -49,10 +57,10 @@ TEST(Redistribution, ByIdKeepsOwnVerticesInPlaceAndOrdersBinsByWorker) {
         EXPECT_EQ(owner_by_id(v->id, W), me);
         const int i = static_cast<int>(v->y);
         EXPECT_EQ(v->x, i % W);
-        EXPECT_EQ(v->nbs, (std::vector<int>{i, -i}));
-        ASSERT_EQ(v->nb_info.size(), 1u);
-        EXPECT_EQ(v->nb_info[0].v3, 2);
-        EXPECT_EQ(v->line, "vertex " + std::to_string(v->id));
+        EXPECT_EQ(as_vector(v->nbs()), (std::vector<int>{i, -i}));
+        EXPECT_EQ(as_vector(v->weights()), (std::vector<double>{i / 2.0, -i / 2.0}));
+        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, static_cast<std::uint8_t>(i)}));
+        EXPECT_EQ(std::string(v->line().begin(), v->line().end()), i % 2 ? "vertex " + std::to_string(v->id) : "");
         // Bins come in worker order, each in its sender's order.
         EXPECT_TRUE(v->x > last_creator || (v->x == last_creator && v->y > last_index));
         last_creator = v->x;
@@ -88,7 +96,7 @@ std::map<int, std::vector<int>> test_graph() {
 
 int test_block(int id) { return static_cast<int>((static_cast<unsigned>(id < 0 ? -id : id) * 7u + (id < 0)) % 16u); }
 
-TEST(NeighbourExchange, EveryNeighbourLearnsItsBlockAndWorker) {
+TEST(NeighbourExchange, EveryNeighbourLearnsItsBlock) {
     const int W = _num_workers;
     const int me = _my_rank;
     STRRnd1 worker;
@@ -103,17 +111,10 @@ TEST(NeighbourExchange, EveryNeighbourLearnsItsBlockAndWorker) {
     worker.nbInfoExchange();
 
     for (const STRVertex* v : worker.vertices) {
-        ASSERT_EQ(v->nb_info.size(), v->nbs.size()) << v->id;
-        for (std::size_t k = 0; k < v->nbs.size(); ++k) {
-            const int u = v->nbs[k];
-            const triplet& t = v->nb_info[k];
-            if (u == 999 || u == 41) {
-                EXPECT_EQ(t.v1 | t.v2 | t.v3, 0) << v->id << " -> " << u;
-            } else {
-                EXPECT_EQ(t.v1, u);
-                EXPECT_EQ(t.v2, test_block(u)) << v->id << " -> " << u;
-                EXPECT_EQ(t.v3, (test_block(u) * 3) % W) << v->id << " -> " << u;
-            }
+        for (std::size_t k = 0; k < v->degree(); ++k) {
+            const int u = v->nbs()[k];
+            const int expected = u == 999 || u == 41 ? STRVertex::UNKNOWN_BLOCK : test_block(u);
+            EXPECT_EQ(v->nb_info()[k], expected) << v->id << " -> " << u;
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ protected:
         setenv("CLUSTER_FS_ROOT", root.c_str(), 1);
         fs = getHdfsFS();
         writer.reset(new BufferedWriter("/written", fs));
+        for (const auto& bw : {std::pair<int, int>{2, 2}, {3, 1}, {4, 0}, {6, 2}, {15, 2147483647}})
+            worker.blk2slv[bw.first] = bw.second;
     }
     void TearDown() override {
         writer.reset();
@@ -36,12 +40,14 @@ protected:
         return std::unique_ptr<STRVertex>(worker.toVertex(buf.data()));
     }
 
-    // The output line of `text` when each neighbour id maps to the triplet `info` gives it
-    // (unknown neighbours as the exchange leaves them: all zeros).
-    std::string written(const std::string& text, std::vector<triplet> nb_info, int blk_id = 9) {
+    // The output line of `text` when its k-th parsed neighbour lies in block blocks[k] (-1: nothing
+    // arrived about it); blk2slv gives the workers of the blocks.
+    std::string written(const std::string& text, const std::vector<int>& blocks, int blk_id = 9) {
         std::unique_ptr<STRVertex> v = parse(text);
         v->blk_id = blk_id;
-        v->nb_info = std::move(nb_info);
+        EXPECT_EQ(v->degree(), blocks.size()) << text;
+        for (std::size_t k = 0; k < blocks.size() && k < v->degree(); ++k)
+            v->nb_info()[k] = blocks[k] < 0 ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(blocks[k]);
         writer->buffer.clear();
         worker.toline(v.get(), *writer);
         return writer->buffer;
@@ -57,25 +63,36 @@ protected:
     STRRnd1 worker;
 };
 
+template <class T>
+std::vector<typename std::remove_const<T>::type> as_vector(array_ref<T> a) {
+    return {a.begin(), a.end()};
+}
+
 TEST_F(Round1Lines, ParsesFieldsByTheInputFormat) {
+    // Weights are those the writer reads from the line; a line is kept only where its white-space
+    // words pair up differently from the parsed neighbours.
     struct Case {
         std::string text;
         int id;
         double x, y;
         std::vector<int> nbs;
+        std::vector<double> weights;
+        bool keeps_line;
     } cases[] = {
-        {"7 0.25 3.5\t8 1.0 12 2.5", 7, 0.25, 3.5, {8, 12}},
-        {"5 1.0 2.0", 5, 1.0, 2.0, {}},
-        {"5 1.0 2.0\t", 5, 1.0, 2.0, {}},
-        {"5 1.0 2.0 \t6 1", 5, 1.0, 2.0, {6}},            // blank before the TAB
-        {"5   1.0  2.0\t  6   1.5  7 2", 5, 1.0, 2.0, {6, 7}},  // runs of blanks
-        {"5 1 2\t6 1.5 6 2.5", 5, 1.0, 2.0, {6, 6}},      // duplicate neighbour
-        {"5 1.0 2.0 6 1.5", 5, 1.0, 2.0, {}},             // neighbours after a blank, not a TAB
-        {"5 1.0 2.0\t6 1.5\r", 5, 1.0, 2.0, {6}},         // CR line end
-        {"5 1 2\t6 1.5 7", 5, 1.0, 2.0, {6, 7}},          // missing last weight
-        {"-12 -1e3 .5\t-3 1 0 2", -12, -1000.0, 0.5, {-3, 0}},
-        {"2147483647 0 0\t-2147483647 1", 2147483647, 0, 0, {-2147483647}},
-        {"abc x y\tq 1", 0, 0, 0, {0}},  // tokens without a number read as 0
+        {"7 0.25 3.5\t8 1.0 12 2.5", 7, 0.25, 3.5, {8, 12}, {1.0, 2.5}, false},
+        {"5 1.0 2.0", 5, 1.0, 2.0, {}, {}, false},
+        {"5 1.0 2.0\t", 5, 1.0, 2.0, {}, {}, false},
+        {"5 1.0 2.0 \t6 1", 5, 1.0, 2.0, {6}, {1.0}, false},            // blank before the TAB
+        {"5   1.0  2.0\t  6   1.5  7 2", 5, 1.0, 2.0, {6, 7}, {1.5, 2.0}, false},  // runs of blanks
+        {"5 1 2\t6 1.5 6 2.5", 5, 1.0, 2.0, {6, 6}, {1.5, 2.5}, false},  // duplicate neighbour
+        {"5 1.0 2.0 6 1.5", 5, 1.0, 2.0, {}, {}, true},                  // neighbours after a blank, not a TAB
+        {"5 1.0 2.0\t6 1.5\r", 5, 1.0, 2.0, {6}, {1.5}, false},          // CR line end
+        {"5 1.0 2.0\t6 1.5\v7 2", 5, 1.0, 2.0, {6, 2}, {1.5, 0.0}, true},        // white space the parse keeps in a token
+        {"5 1.0\t2.0 3 4", 5, 1.0, 3.0, {}, {}, true},                   // TAB inside the x token
+        {"5 1 2\t6 1.5 7", 5, 1.0, 2.0, {6, 7}, {1.5, 0.0}, false},      // missing last weight
+        {"-12 -1e3 .5\t-3 1 0 2", -12, -1000.0, 0.5, {-3, 0}, {1.0, 2.0}, false},
+        {"2147483647 0 0\t-2147483647 1", 2147483647, 0, 0, {-2147483647}, {1.0}, false},
+        {"abc x y\tq 1", 0, 0, 0, {0}, {1.0}, false},  // tokens without a number read as 0
     };
     for (const Case& c : cases) {
         std::unique_ptr<STRVertex> v = parse(c.text);
@@ -83,9 +100,10 @@ TEST_F(Round1Lines, ParsesFieldsByTheInputFormat) {
         EXPECT_EQ(v->id, c.id) << c.text;
         EXPECT_EQ(v->x, c.x) << c.text;
         EXPECT_EQ(v->y, c.y) << c.text;
-        EXPECT_EQ(v->nbs, c.nbs) << c.text;
-        EXPECT_EQ(v->line, c.text);
-        EXPECT_TRUE(v->nb_info.empty());
+        EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*v).nbs()), c.nbs) << c.text;
+        EXPECT_EQ(std::string(v->line().begin(), v->line().end()), c.keeps_line ? c.text : "") << c.text;
+        if (!c.keeps_line) EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*v).weights()), c.weights) << c.text;
+        for (std::uint8_t info : v->nb_info()) EXPECT_EQ(info, STRVertex::UNKNOWN_BLOCK) << c.text;
     }
 }
 
@@ -96,67 +114,84 @@ TEST_F(Round1Lines, BlankLinesCarryNoVertex) {
 TEST_F(Round1Lines, WritesTheNeighboursOfTheLine) {
     struct Case {
         std::string text;
-        std::vector<triplet> info;
+        std::vector<int> blocks;
         std::string line;
     } cases[] = {
         {"5 1.0 2.0", {}, "5 9 0\t\n"},
         {"5 1.0 2.0\t", {}, "5 9 0\t\n"},
-        {"5 1.0 2.0 \t6 1", {{6, 3, 1}}, "5 9 0\t6 1.000000 3 1 \n"},
-        {"5   1.0  2.0\t  6   1.5  7 2", {{6, 3, 1}, {7, 4, 0}}, "5 9 0\t6 1.500000 3 1 7 2.000000 4 0 \n"},
-        {"5 1 2\t6 1.5 6 2.5", {{6, 3, 1}, {6, 3, 1}}, "5 9 0\t6 1.500000 3 1 6 2.500000 3 1 \n"},
+        {"5 1.0 2.0 \t6 1", {3}, "5 9 0\t6 1.000000 3 1 \n"},
+        {"5   1.0  2.0\t  6   1.5  7 2", {3, 4}, "5 9 0\t6 1.500000 3 1 7 2.000000 4 0 \n"},
+        {"5 1 2\t6 1.5 6 2.5", {3, 3}, "5 9 0\t6 1.500000 3 1 6 2.500000 3 1 \n"},
         {"5 1.0 2.0 6 1.5", {}, "5 9 0\t6 1.500000 0 0 \n"},
-        {"5 1.0 2.0\t6 1.5\r", {{6, 3, 1}}, "5 9 0\t6 1.500000 3 1 \n"},
-        {"5 1 2\t6 1.5 7", {{6, 3, 1}, {7, 2, 2}}, "5 9 0\t6 1.500000 3 1 7 0.000000 2 2 \n"},
-        {"5 1 2\t6 1e-7 7 0.0000005", {{6, 3, 1}, {7, 2, 2}}, "5 9 0\t6 0.000000 3 1 7 0.000000 2 2 \n"},
-        {"5 1 2\t6 -0.0078125 7 123456789.5", {{6, 3, 1}, {7, 2, 2}},
-         "5 9 0\t6 -0.007812 3 1 7 123456789.500000 2 2 \n"},
-        // An unknown neighbour (zeros) never hides the information of neighbour 0.
-        {"5 1 2\t0 1.5 9 2.5", {{0, 3, 1}, {0, 0, 0}}, "5 9 0\t0 1.500000 3 1 9 2.500000 0 0 \n"},
-        {"5 1 2\t9 2.5 0 1.5", {{0, 0, 0}, {0, 3, 1}}, "5 9 0\t9 2.500000 0 0 0 1.500000 3 1 \n"},
-        // The line seen by blank-separated words differs from the parsed list: neighbours are
-        // matched by id, still each with its own information.
-        {"5 1 2 8 1\t0 1.5 8 2.5 11 3", {{0, 3, 1}, {8, 6, 2}, {0, 0, 0}},
-         "5 9 0\t8 1.000000 6 2 0 1.500000 3 1 8 2.500000 6 2 11 3.000000 0 0 \n"},
+        {"5 1.0 2.0\t6 1.5\r", {3}, "5 9 0\t6 1.500000 3 1 \n"},
+        {"5 1 2\t6 1.5 7", {3, 2}, "5 9 0\t6 1.500000 3 1 7 0.000000 2 2 \n"},
+        {"5 1 2\t6 1e-7 7 0.0000005", {3, 2}, "5 9 0\t6 0.000000 3 1 7 0.000000 2 2 \n"},
+        {"5 1 2\t6 -0.0078125 7 123456789.5", {3, 2}, "5 9 0\t6 -0.007812 3 1 7 123456789.500000 2 2 \n"},
+        {"5 1 2\t6 803 7 2012.634165 8 9.975111517296439", {3, 2, 6},
+         "5 9 0\t6 803.000000 3 1 7 2012.634165 2 2 8 9.975112 6 2 \n"},
+        // An unknown neighbour never hides the information of neighbour 0.
+        {"5 1 2\t0 1.5 9 2.5", {3, -1}, "5 9 0\t0 1.500000 3 1 9 2.500000 0 0 \n"},
+        {"5 1 2\t9 2.5 0 1.5", {-1, 3}, "5 9 0\t9 2.500000 0 0 0 1.500000 3 1 \n"},
+        // The line seen by white-space words differs from the parsed list: neighbours are matched
+        // by id, still each with its own information.
+        {"5 1 2 8 1\t0 1.5 8 2.5 11 3", {3, 6, -1}, "5 9 0\t8 1.000000 6 2 0 1.500000 3 1 8 2.500000 6 2 11 3.000000 0 0 \n"},
+        {"5 1.0 2.0\t6 1.5\v7 2", {3, 4}, "5 9 0\t6 1.500000 3 1 7 2.000000 0 0 \n"},
+        {"5 1.0\t2.0 3 4", {}, "5 9 0\t3 4.000000 0 0 \n"},
+        {"5 1.0\t2.0 3", {}, "5 9 0\t3 0.000000 0 0 \n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(written(c.text, c.info), c.line) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(written(c.text, c.blocks), c.line) << c.text;
 }
 
-TEST_F(Round1Lines, LongestWeightFitsTheScratchBuffer) {
-    const std::string line = written("-2147483647 0 0\t-2147483647 -1.7976931348623157e308", {{-2147483647, -2147483647, 3}});
+TEST_F(Round1Lines, LongLinesAndLongestPiecesAreWrittenWhole) {
+    std::string text = "-2147483647 0 0\t";
+    std::string expected = "-2147483647 9 0\t";
     char weight[400];
     std::snprintf(weight, sizeof weight, "%f", -1.7976931348623157e308);
-    EXPECT_EQ(line, "-2147483647 9 0\t-2147483647 " + std::string(weight) + " -2147483647 3 \n");
+    for (int k = 0; k < 7; ++k) {
+        text += "-2147483647 -1.7976931348623157e308 ";
+        expected += "-2147483647 " + std::string(weight) + " 15 2147483647 ";
+    }
+    EXPECT_EQ(written(text, std::vector<int>(7, 15)), expected + "\n");
 }
 
 TEST_F(Round1Lines, StreamFormSizeAndRoundTrip) {
-    STRVertex v;
-    v.id = -3;
-    v.blk_id = 14;
-    v.nbs = {4, -4};
-    v.nb_info = {{4, 1, 0}, {-4, 2, 1}};
-    v.x = 1.5;
-    v.y = -2.5;
-    v.line = "-3 1.5 -2.5\t4 1 -4 2";  // 20 bytes
+    STRVertex* v = STRVertex::create(2, 20);
+    v->id = -3;
+    v->blk_id = 14;
+    v->x = 1.5;
+    v->y = -2.5;
+    v->nbs()[0] = 4;
+    v->nbs()[1] = -4;
+    v->weights()[0] = 0.25;
+    v->weights()[1] = 2e300;
+    v->nb_info()[1] = 7;
+    const std::string line = "-3 1.5 -2.5\t4 1 -4 2";
+    std::copy(line.begin(), line.end(), v->line().begin());
+    std::vector<STRVertex*> sent{v, v};
     ibinstream out;
-    out << v;
-    ASSERT_EQ(out.size(), 100u);
+    out << sent;
+    delete v;
+    ASSERT_EQ(out.size(), 8u + 2 * 78u);
 
     char* bytes = new char[out.size()];
     std::memcpy(bytes, out.get_buffer(), out.size());
     obinstream in(bytes, out.size());
-    STRVertex back;
-    back.nbs = {1, 2, 3, 4, 5};
+    std::vector<STRVertex*> back;
     in >> back;
     EXPECT_TRUE(in.end());
-    EXPECT_EQ(back.id, -3);
-    EXPECT_EQ(back.blk_id, 14);
-    EXPECT_EQ(back.nbs, v.nbs);
-    ASSERT_EQ(back.nb_info.size(), 2u);
-    EXPECT_EQ(back.nb_info[1].v1, -4);
-    EXPECT_EQ(back.nb_info[1].v3, 1);
-    EXPECT_EQ(back.x, 1.5);
-    EXPECT_EQ(back.y, -2.5);
-    EXPECT_EQ(back.line, v.line);
+    ASSERT_EQ(back.size(), 2u);
+    for (STRVertex* b : back) {
+        const STRVertex& r = *b;
+        EXPECT_EQ(r.id, -3);
+        EXPECT_EQ(r.blk_id, 14);
+        EXPECT_EQ(r.x, 1.5);
+        EXPECT_EQ(r.y, -2.5);
+        EXPECT_EQ(as_vector(r.nbs()), (std::vector<int>{4, -4}));
+        EXPECT_EQ(as_vector(r.weights()), (std::vector<double>{0.25, 2e300}));
+        EXPECT_EQ(as_vector(r.nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, 7}));
+        EXPECT_EQ(std::string(r.line().begin(), r.line().end()), line);
+        delete b;
+    }
 }
 
 TEST_F(Round1Lines, LoadGraphSkipsBlankLinesAndKeepsLineOrder) {
@@ -166,7 +201,7 @@ TEST_F(Round1Lines, LoadGraphSkipsBlankLinesAndKeepsLineOrder) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Worker 0: \"/in\" loaded\n");
     ASSERT_EQ(worker.vertices.size(), 3u);
     EXPECT_EQ(worker.vertices[0]->id, 1);
-    EXPECT_EQ(worker.vertices[1]->line, "2 1 1\t1 1\r");
+    EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*worker.vertices[1]).nbs()), std::vector<int>{1});
     EXPECT_EQ(worker.vertices[2]->id, 3);
 
     write_cluster_file("/empty", "");
