@@ -2,25 +2,20 @@
 
 #include <algorithm>
 
-#include "runtime/hash_map.h"
-
-void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks) {
-    hash_map<int, int> position;
-    position.reserve(vertices.size());
-    for (int k = 0; k < static_cast<int>(vertices.size()); ++k) position[vertices[k]->id] = k;
-
+void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
+                 const IdIndex& positions) {
     std::vector<triplet> out_block;
     for (const STR2Block* block : blocks) {
         for (int i = block->begin; i < block->begin + block->size; ++i) {
-            std::vector<triplet>& edges = vertices[i]->edges;
+            TripletSpan edges = vertices[i]->edges;
             out_block.clear();
             std::size_t in_count = 0;
             for (const triplet& entry : edges) {
-                const int* index = entry.v2 == block->blk_id ? position.find(entry.v1) : nullptr;
-                if (index == nullptr) {
+                const int index = entry.v2 == block->blk_id ? positions.find(entry.v1) : -1;
+                if (index < 0) {
                     out_block.push_back(entry);
                 } else {
-                    edges[in_count++] = triplet{entry.v1, entry.v2, *index};
+                    edges[in_count++] = triplet{entry.v1, entry.v2, index};
                 }
             }
             std::copy(out_block.begin(), out_block.end(), edges.begin() + in_count);

@@ -1,15 +1,30 @@
 #include "refine/message_routing.h"
 
-void prepare_message_buffer(const std::vector<STR2Vertex*>& vertices, TripletMessageBuffer& buffer) {
-    const int n = static_cast<int>(vertices.size());
-    buffer.in_messages.resize(n);
-    buffer.vid_to_pos.reserve(n);
-    for (int k = 0; k < n; ++k) {
-        // With symmetric input every neighbour writes back once.
-        buffer.in_messages[k].reserve(vertices[k]->edges.size());
-        buffer.vid_to_pos[vertices[k]->id] = k;
+namespace {
+
+// Calls deliver(index, triplet) for every message whose key is a local vertex, in the order of
+// arrival (see deliver_messages).
+template <class Deliver>
+void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
+                      const std::vector<std::vector<Round2Message>>& slots, const IdIndex& vid_to_pos,
+                      Deliver deliver) {
+    auto deliver_to = [&](int key, const triplet& msg) {
+        const int pos = vid_to_pos.find(key);
+        if (pos >= 0) deliver(pos, msg);
+    };
+    for (int w = 0; w < static_cast<int>(slots.size()); ++w) {
+        if (w == me) {
+            for (const STR2Vertex* v : vertices) {
+                const triplet sender{v->id, v->new_blk_id, v->wid};
+                for (const triplet& entry : v->edges)
+                    if (entry.v3 == me) deliver_to(entry.v1, sender);
+            }
+        }
+        for (const Round2Message& m : slots[w]) deliver_to(m.key, m.msg);
     }
 }
+
+}  // namespace
 
 void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots) {
     std::vector<std::size_t> counts(slots.size(), 0);
@@ -25,26 +40,14 @@ void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vec
 }
 
 void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
-                      const hash_map<int, int>& vid_to_pos, std::vector<std::vector<triplet>>& in_messages) {
-    auto deliver = [&](int key, const triplet& msg) {
-        if (const int* pos = vid_to_pos.find(key)) in_messages[*pos].push_back(msg);
-    };
-    for (int w = 0; w < static_cast<int>(slots.size()); ++w) {
-        if (w == me) {
-            for (const STR2Vertex* v : vertices) {
-                const triplet sender{v->id, v->new_blk_id, v->wid};
-                for (const triplet& entry : v->edges)
-                    if (entry.v3 == me) deliver(entry.v1, sender);
-            }
-        }
-        for (const Round2Message& m : slots[w]) deliver(m.key, m.msg);
-        std::vector<Round2Message>().swap(slots[w]);
-    }
+                      const IdIndex& vid_to_pos, ReceivedTriplets& in_messages) {
+    in_messages.start_counting(vertices.size());
+    for_each_arrival(vertices, me, slots, vid_to_pos, [&](int pos, const triplet&) { in_messages.count(pos); });
+    in_messages.start_putting();
+    for_each_arrival(vertices, me, slots, vid_to_pos, [&](int pos, const triplet& msg) { in_messages.put(pos, msg); });
+    for (std::vector<Round2Message>& slot : slots) std::vector<Round2Message>().swap(slot);
 }
 
-void hand_over_messages(const std::vector<STR2Vertex*>& vertices, std::vector<std::vector<triplet>>& in_messages) {
-    for (std::size_t k = 0; k < vertices.size(); ++k) {
-        vertices[k]->edges.swap(in_messages[k]);
-        std::vector<triplet>().swap(in_messages[k]);
-    }
+void hand_over_messages(const std::vector<STR2Vertex*>& vertices, const ReceivedTriplets& in_messages) {
+    for (std::size_t k = 0; k < vertices.size(); ++k) vertices[k]->edges = in_messages.of(k);
 }

@@ -2,26 +2,24 @@
 
 #include <vector>
 
+#include "refine/id_index.h"
+#include "refine/received_triplets.h"
 #include "refine/str2_vertex.h"
-#include "refine/triplet_message_buffer.h"
 
 using Round2Message = msgpair<int, triplet>;
-
-// One empty received list per vertex, and the position of every vertex id (a repeated id keeps
-// its last index).
-void prepare_message_buffer(const std::vector<STR2Vertex*>& vertices, TripletMessageBuffer& buffer);
 
 // Every entry of every vertex, in order, that names another worker in its third field becomes
 // one message (neighbour id; id, new_blk_id, wid) in that worker's slot. Entries naming this
 // worker `me` stay where they are: deliver_messages reads them from the edges.
 void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots);
 
-// Delivers, worker by worker in ascending order, every message to the received list of its
+// Delivers, worker by worker in ascending order, every message to the received triplets of its
 // destination vertex: from the slot of each other worker, and at this worker's own place the
 // entries of its own vertices that name it, in the order of the vertices and their edges.
 // Messages to an id that is no local vertex are dropped. Every slot is left empty.
 void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
-                      const hash_map<int, int>& vid_to_pos, std::vector<std::vector<triplet>>& in_messages);
+                      const IdIndex& vid_to_pos, ReceivedTriplets& in_messages);
 
-// Each vertex's edges become what it received, moved without a copy; the lists are left empty.
-void hand_over_messages(const std::vector<STR2Vertex*>& vertices, std::vector<std::vector<triplet>>& in_messages);
+// Each vertex's edges become what it received, without a copy: they view the received triplets,
+// which stay where they are.
+void hand_over_messages(const std::vector<STR2Vertex*>& vertices, const ReceivedTriplets& in_messages);

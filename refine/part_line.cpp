@@ -75,18 +75,19 @@ bool is_blank_line(const char* text, std::size_t length) {
     return true;
 }
 
-PartLineFault parse_part_line(char* text, int num_workers, STR2Vertex& v) {
+PartLineFault parse_part_line(char* text, int num_workers, PartLine& line) {
     TokenCutter cutter(text);
     char* begin;
     char* end;
     if (!cutter.cut(' ', begin, end)) return PartLineFault::missing_leading_tokens;
-    if (!read_id(begin, end, v.id)) return PartLineFault::id_out_of_range;
+    if (!read_id(begin, end, line.id)) return PartLineFault::id_out_of_range;
     if (!cutter.cut(' ', begin, end)) return PartLineFault::missing_leading_tokens;
-    if (!read_int(begin, end, v.blk_id)) return PartLineFault::number_out_of_range;
+    if (!read_int(begin, end, line.blk_id)) return PartLineFault::number_out_of_range;
     if (!cutter.cut('\t', begin, end)) return PartLineFault::missing_leading_tokens;
-    if (!read_int(begin, end, v.wid)) return PartLineFault::number_out_of_range;
+    if (!read_int(begin, end, line.wid)) return PartLineFault::number_out_of_range;
 
-    v.edges.reserve(cutter.count_left(' ') / 4);
+    line.entries.clear();
+    line.entries.reserve(cutter.count_left(' ') / 4);
     while (cutter.cut(' ', begin, end)) {
         triplet entry;
         if (!read_id(begin, end, entry.v1)) return PartLineFault::id_out_of_range;
@@ -96,7 +97,7 @@ PartLineFault parse_part_line(char* text, int num_workers, STR2Vertex& v) {
         if (!cutter.cut(' ', begin, end)) return PartLineFault::short_neighbour_group;
         if (!read_int(begin, end, entry.v3)) return PartLineFault::worker_out_of_range;
         if (entry.v3 < 0 || entry.v3 >= num_workers) return PartLineFault::worker_out_of_range;
-        v.edges.push_back(entry);
+        line.entries.push_back(entry);
     }
     return PartLineFault::none;
 }

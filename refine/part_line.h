@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
-#include "refine/str2_vertex.h"
+#include "runtime/records.h"
 
 // What makes a line of a round-1 part file unreadable for round 2.
 enum class PartLineFault {
@@ -14,11 +15,19 @@ enum class PartLineFault {
     worker_out_of_range,     // a neighbour worker that is no worker of this run
 };
 
+// What a round-1 part-file line says about its vertex.
+struct PartLine {
+    int id = 0;
+    int blk_id = 0;
+    int wid = 0;
+    std::vector<triplet> entries;  // (neighbour id, block id, worker) per neighbour group
+};
+
 // A line of blanks, TABs and carriage returns only carries no vertex.
 bool is_blank_line(const char* text, std::size_t length);
 
 // Reads id, block id and worker, then one (neighbour id, block id, worker) entry per group of
-// neighbour id, weight, block id and worker into `v`. The text is cut in place like strtok:
+// neighbour id, weight, block id and worker into `line`, whose entries it replaces. The text is cut in place like strtok:
 // blanks separate the tokens, except that the worker runs up to the TAB. The neighbour's block
 // token is read as a double and truncated toward zero.
-PartLineFault parse_part_line(char* text, int num_workers, STR2Vertex& v);
+PartLineFault parse_part_line(char* text, int num_workers, PartLine& line);

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "refine/bvertex.h"
+#include "refine/kept_line.h"
+#include "refine/triplet_span.h"
 #include "runtime/records.h"
 
 // The vertex value of the base: every field of the record lives in STR2Vertex itself.
 struct STR2Value {};
 
-// One line of a round-1 part file on its way to the round-2 part file.
+// One line of a round-1 part file on its way to the round-2 part file. The record points into
+// storage of its worker and owns nothing, so that millions of them cost no heap blocks.
 class STR2Vertex final : public BVertex<int, STR2Value, triplet> {
 public:
     void compute(std::vector<triplet>&) override {}
@@ -21,7 +23,7 @@ public:
     int split = -1;      // index of the last in-block entry of edges, -1 for none
     // (neighbour id, block id, worker) per neighbour group of the line; the fields change
     // meaning as the round goes on, and in the end hold what the neighbours sent.
-    std::vector<triplet> edges;
-    std::string line;  // the line as read; the weights are read again from here
+    TripletSpan edges;
+    KeptLine line;  // the weights are read again from here
     bool active = true;
 };

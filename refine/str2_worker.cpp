@@ -14,7 +14,6 @@ STR2Worker::STR2Worker() : message_buffer(new TripletMessageBuffer(_num_workers)
 }
 
 STR2Worker::~STR2Worker() {
-    for (STR2Vertex* v : vertices) delete v;
     for (STR2Block* block : blocks) delete block;
     if (global_message_buffer == message_buffer) global_message_buffer = nullptr;
     delete message_buffer;

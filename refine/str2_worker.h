@@ -5,12 +5,14 @@
 #include "refine/str2_block.h"
 #include "refine/str2_vertex.h"
 #include "refine/triplet_message_buffer.h"
+#include "refine/vertex_store.h"
 #include "runtime/worker_params.h"
 #include "storage/buffered_writer.h"
 
 // Round 2 on one worker: reads back its round-1 part file, splits every block into its
 // connected pieces, numbers the pieces over all workers, tells every neighbour the new block
-// ids and writes the round-2 part file. Owns its vertices, blocks and message buffer.
+// ids and writes the round-2 part file. Owns its vertices (in vertex_store), blocks and message
+// buffer.
 class STR2Worker {
 public:
     // Orders vertices by new block id alone.
@@ -43,6 +45,8 @@ public:
     int blk_offset = 0;
 
 protected:
+    // What `vertices` point at: toVertex makes its records here.
+    VertexStore vertex_store;
     // The file and 1-based line that load_graph is reading, for the message about a line that
     // cannot be read.
     const char* input_path = "";

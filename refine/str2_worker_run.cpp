@@ -6,6 +6,7 @@
 #include "refine/block_offsets.h"
 #include "refine/edge_split.h"
 #include "refine/message_routing.h"
+#include "refine/vertex_positions.h"
 #include "runtime/stdout_line.h"
 #include "refine/str2_worker.h"
 #include "runtime/all_to_all.h"
@@ -41,14 +42,17 @@ bool STR2Worker::run(const WorkerParams& params) {
 
     form_blocks(vertices, blocks);
     print_progress("Splitting in/out-superblock edges ...");
-    split_edges(vertices, blocks);
+    message_buffer->vid_to_pos = IdIndex(vertices.size());
+    index_positions(vertices, message_buffer->vid_to_pos);
+    split_edges(vertices, blocks, message_buffer->vid_to_pos);
     print_progress("In/out-superblock edges split");
 
     init_timers();
     reset_timer(TIMER_PHASE);
     superstep1();
 
-    prepare_message_buffer(vertices, *message_buffer);
+    // The order of vertices is final from here on.
+    index_positions(vertices, message_buffer->vid_to_pos);
     restore_worker_field(vertices, _my_rank);
 
     if (_my_rank != 0) {

@@ -1,9 +1,11 @@
 #include "refine/strrnd2.h"
 
+#include <cstring>
+
 #include "grid/fixed_format.h"
-#include "refine/neighbour_lookup.h"
 #include "grid/text_numbers.h"
-#include "refine/part_line.h"
+#include "refine/neighbour_lookup.h"
+#include "refine/plain_part_line.h"
 #include "runtime/fatal.h"
 #include "runtime/worker_identity.h"
 
@@ -27,12 +29,26 @@ constexpr int kMaxGroupText = 11 + 1 + MAX_FIXED_CHARS + 1 + 11 + 1 + 11 + 1;
 }  // namespace
 
 STR2Vertex* STRRnd2::toVertex(char* line) {
-    STR2Vertex* v = new STR2Vertex;
-    v->line.assign(line);
+    STR2Vertex* v = vertex_store.new_vertex();
+    if (read_plain_part_line(line, _num_workers, parsed_, parsed_pairs_)) {
+        v->line = vertex_store.keep_text(parsed_pairs_.data(), parsed_pairs_.size(), true);
+    } else {
+        // Kept whole, before the reading cuts it.
+        v->line = vertex_store.keep_text(line, std::strlen(line), false);
+        report_fault(parse_part_line(line, _num_workers, parsed_));
+    }
+    v->id = parsed_.id;
+    v->blk_id = parsed_.blk_id;
+    v->wid = parsed_.wid;
+    v->edges = vertex_store.keep_entries(parsed_.entries);
+    return v;
+}
+
+void STRRnd2::report_fault(PartLineFault fault) const {
     const int n = input_line_number;
     const char* file = input_path;
-    switch (parse_part_line(line, _num_workers, *v)) {
-        case PartLineFault::none: return v;
+    switch (fault) {
+        case PartLineFault::none: return;
         case PartLineFault::missing_leading_tokens:
             fatal_error("Line %d of %s lacks the id, block id and worker of a vertex!\n", n, file);
         case PartLineFault::short_neighbour_group:
@@ -44,7 +60,6 @@ STR2Vertex* STRRnd2::toVertex(char* line) {
         case PartLineFault::worker_out_of_range:
             fatal_error("Neighbour worker out of range (0 to %d) on line %d of %s!\n", _num_workers - 1, n, file);
     }
-    return v;
 }
 
 void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
@@ -55,17 +70,48 @@ void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
     *out++ = ' ';
     out = put_int(out, _my_rank);
     *out++ = '\t';
-
     const NeighbourLookup info(v->edges);
-    const char* p = v->line.data();
-    const char* const text_end = p + v->line.size();
+    out = v->line.id_weight_pairs ? write_pairs(v->line, info, out, writer) : write_groups(v->line, info, out, writer);
+    *out++ = '\n';
+    writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
+}
+
+char* STRRnd2::make_room(char* out, BufferedWriter& writer) {
+    if (out <= text_buf + sizeof(text_buf) - (kMaxGroupText + 1)) return out;
+    writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
+    return text_buf;
+}
+
+char* STRRnd2::write_pairs(const KeptLine& line, const NeighbourLookup& info, char* out, BufferedWriter& writer) {
+    const char* p = line.text;
+    const char* const text_end = p + line.size;
+    while (p < text_end) {
+        // The pair is copied as it stands: its id and weight are in the form that is written.
+        const char* const pair = p;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        long long nb = 0;
+        for (; *p != ' '; ++p) nb = nb * 10 + (*p - '0');
+        p = static_cast<const char*>(std::memchr(p + 1, ' ', static_cast<std::size_t>(text_end - p - 1))) + 1;
+        out = make_room(out, writer);
+        out = std::copy(pair, p, out);
+        const triplet& sent = info(static_cast<int>(negative ? -nb : nb));
+        out = put_int(out, sent.v2);
+        *out++ = ' ';
+        out = put_int(out, sent.v3);
+        *out++ = ' ';
+    }
+    return out;
+}
+
+char* STRRnd2::write_groups(const KeptLine& line, const NeighbourLookup& info, char* out, BufferedWriter& writer) {
+    const char* p = line.text;
+    const char* const text_end = p + line.size;
     const char* begin;
     const char* end;
     // id, round-1 block and worker
     for (int skipped = 0; skipped < 3 && next_token(p, text_end, begin, end); ++skipped) {
     }
-    // Groups are gathered in text_buf and handed to the writer whenever one more might not fit.
-    const char* const last_start = text_buf + sizeof(text_buf) - (kMaxGroupText + 1);
     while (next_token(p, text_end, begin, end)) {
         const int nb = static_cast<int>(parse_long(begin, end));
         // A missing weight reads as 0.
@@ -76,10 +122,7 @@ void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
         for (int skipped = 0; skipped < 2 && next_token(p, text_end, begin, end); ++skipped) {
         }
         const triplet& sent = info(nb);
-        if (out > last_start) {
-            writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
-            out = text_buf;
-        }
+        out = make_room(out, writer);
         out = put_int(out, nb);
         *out++ = ' ';
         out = put_weight(out, weight_begin, weight_end);
@@ -89,6 +132,5 @@ void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
         out = put_int(out, sent.v3);
         *out++ = ' ';
     }
-    *out++ = '\n';
-    writer.write(text_buf, static_cast<std::size_t>(out - text_buf));
+    return out;
 }

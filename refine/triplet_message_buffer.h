@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "runtime/hash_map.h"
+#include "refine/id_index.h"
+#include "refine/received_triplets.h"
 #include "runtime/records.h"
 
 // Round-2 messages of one worker: outgoing per destination worker, and received per local vertex.
@@ -11,6 +12,6 @@ struct TripletMessageBuffer {
 
     int worker_count;
     std::vector<std::vector<msgpair<int, triplet>>> out_messages;
-    hash_map<int, int> vid_to_pos;                   // vertex id -> index in the worker's vertices
-    std::vector<std::vector<triplet>> in_messages;  // aligned with the worker's vertices
+    IdIndex vid_to_pos;            // vertex id -> index in the worker's vertices
+    ReceivedTriplets in_messages;  // aligned with the worker's vertices
 };

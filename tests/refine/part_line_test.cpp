@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "grid/fixed_format.h"
 #include "refine/part_line.h"
+#include "refine/plain_part_line.h"
 #include "refine/strrnd2.h"
 #include "storage/cluster_access.h"
 #include "runtime/worker_identity.h"
@@ -20,7 +22,7 @@ namespace {
 
 struct Parsed {
     PartLineFault fault;
-    STR2Vertex v;
+    PartLine v;
 };
 
 Parsed parse(std::string text, int workers = 4) {
@@ -35,8 +37,7 @@ TEST(PartLine, ReadsTheLeadingNumbersAndOneEntryPerNeighbourGroup) {
     EXPECT_EQ(p.v.id, 12);
     EXPECT_EQ(p.v.blk_id, 5);
     EXPECT_EQ(p.v.wid, 3);
-    EXPECT_EQ(p.v.edges, (std::vector<triplet>{{7, 5, 3}, {-8, 9, 1}}));
-    EXPECT_TRUE(p.v.active);
+    EXPECT_EQ(p.v.entries, (std::vector<triplet>{{7, 5, 3}, {-8, 9, 1}}));
 }
 
 TEST(PartLine, TheNeighbourBlockIsADoubleTruncatedTowardZero) {
@@ -45,7 +46,7 @@ TEST(PartLine, TheNeighbourBlockIsADoubleTruncatedTowardZero) {
     for (const auto& [token, block] : cases) {
         const Parsed p = parse(std::string("1 0 0\t2 1.0 ") + token + " 0 ");
         ASSERT_EQ(p.fault, PartLineFault::none) << token;
-        EXPECT_EQ(p.v.edges[0].v2, block) << token;
+        EXPECT_EQ(p.v.entries[0].v2, block) << token;
     }
 }
 
@@ -53,7 +54,7 @@ TEST(PartLine, LinesWithoutNeighbours) {
     for (const char* text : {"5 1 2\t", "5 1 2", "5 1 2\t   "}) {
         const Parsed p = parse(text);
         EXPECT_EQ(p.fault, PartLineFault::none) << text;
-        EXPECT_TRUE(p.v.edges.empty()) << text;
+        EXPECT_TRUE(p.v.entries.empty()) << text;
         EXPECT_EQ(p.v.wid, 2) << text;
     }
 }
@@ -62,7 +63,7 @@ TEST(PartLine, RunsOfBlanksSeparateLikeOne) {
     const Parsed p = parse("  5  1 2\t  7   1.0  4  0  ");
     ASSERT_EQ(p.fault, PartLineFault::none);
     EXPECT_EQ(p.v.id, 5);
-    EXPECT_EQ(p.v.edges, (std::vector<triplet>{{7, 4, 0}}));
+    EXPECT_EQ(p.v.entries, (std::vector<triplet>{{7, 4, 0}}));
 }
 
 TEST(PartLine, LinesOutsideTheFormat) {
@@ -86,6 +87,51 @@ TEST(PartLine, LinesOutsideTheFormat) {
         {"2147483647 -2147483648 0\t-2147483647 1.0 -2147483648.9 3 ", PartLineFault::none},
     };
     for (const auto& [text, fault] : cases) EXPECT_EQ(parse(text).fault, fault) << text;
+}
+
+TEST(PlainPartLine, ReadsWhatTheGeneralReadingReadsAndDeclinesEveryOtherForm) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"12 5 3\t7 1.500000 5 3 -8 0.250000 9 1 ", true},
+        {"5 1 2\t", true},
+        {"-2147483647 -2147483648 2147483647\t2147483647 -999999999.999999 -2147483648 0 0 0.000000 0 3 ", true},
+        {"5 1 2\t-0 1.000000 0 0 ", false},     // a neighbour id written otherwise than "%d" does
+        {"5 1 2\t07 1.000000 0 0 ", false},
+        {"5 1 2\t+7 1.000000 0 0 ", false},
+        {"5 1 2\t7 1.5 0 0 ", false},           // a weight written otherwise than "%f" does
+        {"5 1 2\t7 01.500000 0 0 ", false},
+        {"5 1 2\t7 1234567890.000000 0 0 ", false},
+        {"5 1 2\t7 -0.000000 0 0 ", true},
+        {"5 1 2\t7 1.000000 0 0", false},       // no blank after the last group
+        {"5 1 2\t7 1.000000 0 0  ", false},
+        {"5 1 2\t7  1.000000 0 0 ", false},
+        {"5 1 2\t7 1.000000\t0 0 ", false},
+        {"5 1 2\t7 1.000000 0 0 \r", false},
+        {"5 1  2\t", false},
+        {" 5 1 2\t", false},
+        {"5 1 2", false},
+        {"5 1 2 3\t", false},
+        {"5 1 2\t7 1.000000 0.5 0 ", false},    // a block read as a double
+        {"5 1 2\t7 1.000000 0 4 ", false},      // worker out of range: the general reading reports it
+        {"5 1 2\t2147483648 1.000000 0 0 ", false},
+        {"5 1 2\t7 1.000000 0 ", false},
+    };
+    for (const auto& [text, plain] : cases) {
+        PartLine line;
+        std::string pairs;
+        ASSERT_EQ(read_plain_part_line(text.c_str(), 4, line, pairs), plain) << text;
+        if (!plain) continue;
+        const Parsed general = parse(text);
+        ASSERT_EQ(general.fault, PartLineFault::none) << text;
+        EXPECT_EQ(line.id, general.v.id) << text;
+        EXPECT_EQ(line.blk_id, general.v.blk_id) << text;
+        EXPECT_EQ(line.wid, general.v.wid) << text;
+        EXPECT_EQ(line.entries, general.v.entries) << text;
+        std::string expected_pairs;
+        std::istringstream groups(text.substr(text.find('\t') + 1));
+        for (std::string nb, weight, blk, worker; groups >> nb >> weight >> blk >> worker;)
+            expected_pairs += nb + " " + weight + " ";
+        EXPECT_EQ(pairs, expected_pairs) << text;
+    }
 }
 
 TEST(PartLine, BlankLinesAreBlanksTabsAndCarriageReturns) {
@@ -138,12 +184,13 @@ protected:
     // The round-2 line of a vertex whose kept line is `line` and which received `sent`.
     std::string written(const std::string& line, std::vector<triplet> sent, int new_blk_id = 9) {
         std::string copy = line;
-        STR2Vertex* v = worker.toVertex(copy.data());
+        STR2Vertex* v = last = worker.toVertex(copy.data());
+        EXPECT_TRUE(v->active);
         v->new_blk_id = new_blk_id;
-        v->edges = std::move(sent);
+        received = std::move(sent);
+        v->edges = TripletSpan(received.data(), received.size());
         writer->buffer.clear();
         worker.toline(nullptr, v, *writer);
-        delete v;
         return writer->buffer;
     }
 
@@ -151,11 +198,33 @@ protected:
     hdfsFS fs = nullptr;
     BufferedWriter* writer = nullptr;
     STRRnd2 worker;
+    std::vector<triplet> received;
+    STR2Vertex* last = nullptr;  // the vertex of the last line written
 };
 
 TEST_F(ToLineTest, WritesEveryGroupOfTheLineWithWhatTheNeighbourSent) {
     EXPECT_EQ(written("12 5 0\t7 1.500000 5 0 -8 0.250000 3 1 ", {{-8, 40, 1}, {7, 41, 0}}),
               "12 9 0\t7 1.500000 41 0 -8 0.250000 40 1 \n");
+}
+
+TEST_F(ToLineTest, LinesInTheFormOfRoundOneAndAnyOtherAreWrittenAlike) {
+    // A blank more at the end takes a line out of the form that is read and written fast.
+    std::mt19937 random(3);
+    for (int n = 0; n < 300; ++n) {
+        std::string line = std::to_string(static_cast<int>(random())) + " 1 0\t";
+        std::vector<triplet> sent;
+        for (int g = static_cast<int>(random() % 6); g > 0; --g) {
+            const int nb = static_cast<int>(random() % 9) - 4;
+            char weight[32];
+            std::snprintf(weight, sizeof weight, "%f", (static_cast<int>(random() % 2000001) - 1000000) / 1024.0);
+            line += std::to_string(nb) + " " + weight + " " + std::to_string(nb % 3) + " 2 ";
+            if (random() % 3) sent.push_back({nb, static_cast<int>(random() % 100), static_cast<int>(random() % 4)});
+        }
+        const std::string fast = written(line, sent);
+        ASSERT_TRUE(last->line.id_weight_pairs) << line;
+        EXPECT_EQ(written(line + " ", sent), fast) << line;
+        ASSERT_FALSE(last->line.id_weight_pairs) << line;
+    }
 }
 
 TEST_F(ToLineTest, AVertexWithoutNeighboursIsItsNumbersAndATab) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
@@ -9,16 +10,21 @@
 #include "refine/block_offsets.h"
 #include "refine/block_relabeling.h"
 #include "refine/edge_split.h"
+#include "refine/id_index.h"
 #include "refine/message_routing.h"
+#include "refine/triplet_message_buffer.h"
+#include "refine/vertex_positions.h"
 
 #include "tests/refine/triplet_compare.h"
 
 namespace {
 
-// Vertices owned by the test, with the blocks that form_blocks makes of them.
+// Vertices owned by the test, with the blocks that form_blocks makes of them; lists[i] holds
+// the entries that the edges of vertices[i] view.
 struct Graph {
     std::vector<STR2Vertex*> vertices;
     std::vector<STR2Block*> blocks;
+    std::deque<std::vector<triplet>> lists;
 
     ~Graph() {
         for (STR2Vertex* v : vertices) delete v;
@@ -29,15 +35,35 @@ struct Graph {
         STR2Vertex* v = new STR2Vertex;
         v->id = id;
         v->blk_id = blk_id;
-        v->edges = std::move(edges);
         vertices.push_back(v);
+        lists.push_back(std::move(edges));
+        view_lists();
         return v;
+    }
+
+    void add_entry(std::size_t i, const triplet& entry) {
+        lists[i].push_back(entry);
+        view_lists();
+    }
+
+    void view_lists() {
+        for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i]->edges = TripletSpan(lists[i].data(), lists[i].size());
+    }
+
+    IdIndex positions() const {
+        IdIndex index(vertices.size());
+        index_positions(vertices, index);
+        return index;
+    }
+
+    void split() {
+        form_blocks(vertices, blocks);
+        split_edges(vertices, blocks, positions());
     }
 
     // Blocks, edge split and relabeling as the driver runs them.
     int relabel() {
-        form_blocks(vertices, blocks);
-        split_edges(vertices, blocks);
+        split();
         return relabel_blocks(vertices, blocks, 0);
     }
 
@@ -58,9 +84,9 @@ struct Graph {
 // Symmetric in-block edge lists of one block from pairs of local ids.
 void connect(Graph& g, int blk, std::initializer_list<std::pair<int, int>> pairs) {
     for (auto [a, b] : pairs) {
-        for (STR2Vertex* v : g.vertices) {
-            if (v->id == a) v->edges.push_back({b, blk, 0});
-            if (v->id == b) v->edges.push_back({a, blk, 0});
+        for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+            if (g.vertices[i]->id == a) g.add_entry(i, {b, blk, 0});
+            if (g.vertices[i]->id == b) g.add_entry(i, {a, blk, 0});
         }
     }
 }
@@ -83,23 +109,36 @@ TEST(FormBlocks, EveryRunOfEqualBlockIdsIsOneBlockAndTheFirstVertexAlwaysOpensOn
     EXPECT_TRUE(empty.blocks.empty());
 }
 
+TEST(IdIndex, FindsTheLastIndexOfEveryIdAndNothingElse) {
+    // Far more ids than the smallest tables hold, so that probe runs wrap around the end.
+    for (std::size_t ids : {1u, 3u, 5u, 1000u}) {
+        IdIndex index(ids);
+        std::vector<int> keys;
+        for (std::size_t k = 0; k < ids; ++k) keys.push_back(k % 2 ? -2147483647 + static_cast<int>(k) : 7919 * static_cast<int>(k));
+        for (std::size_t k = 0; k < ids; ++k) index.assign(keys[k], 100);
+        for (std::size_t k = 0; k < ids; ++k) index.assign(keys[k], static_cast<int>(k));
+        for (std::size_t k = 0; k < ids; ++k) EXPECT_EQ(index.find(keys[k]), static_cast<int>(k)) << keys[k];
+        for (int missing : {1, -1, 2147483647, -2147483647}) EXPECT_EQ(index.find(missing), -1);
+    }
+    EXPECT_EQ(IdIndex().find(0), -1);
+}
+
 TEST(SplitEdges, InBlockEntriesComeFirstWithTheNeighbourIndex) {
     Graph g;
     // Vertex 11 at index 4 and vertex 13 at index 9, all in block 5.
     for (int i = 0; i < 10; ++i) g.add(i == 4 ? 11 : i == 9 ? 13 : 100 + i, 5);
     STR2Vertex* v = g.add(20, 5, {{11, 5, 1}, {12, 7, 2}, {13, 5, 1}});
     STR2Vertex* outside = g.add(21, 5, {{12, 7, 2}, {30, 6, 1}});
-    form_blocks(g.vertices, g.blocks);
-    split_edges(g.vertices, g.blocks);
+    g.split();
 
-    EXPECT_EQ(v->edges, (std::vector<triplet>{{11, 5, 4}, {13, 5, 9}, {12, 7, 2}}));
+    EXPECT_EQ(entries(v->edges), (std::vector<triplet>{{11, 5, 4}, {13, 5, 9}, {12, 7, 2}}));
     EXPECT_EQ(v->split, 1);
-    EXPECT_EQ(outside->edges, (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
+    EXPECT_EQ(entries(outside->edges), (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
     EXPECT_EQ(outside->split, -1);
 
     restore_worker_field(g.vertices, 3);
-    EXPECT_EQ(v->edges, (std::vector<triplet>{{11, 5, 3}, {13, 5, 3}, {12, 7, 2}}));
-    EXPECT_EQ(outside->edges, (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
+    EXPECT_EQ(entries(v->edges), (std::vector<triplet>{{11, 5, 3}, {13, 5, 3}, {12, 7, 2}}));
+    EXPECT_EQ(entries(outside->edges), (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
 }
 
 TEST(SplitEdges, AnInBlockNeighbourMissingFromTheFileStaysOutBlock) {
@@ -107,9 +146,8 @@ TEST(SplitEdges, AnInBlockNeighbourMissingFromTheFileStaysOutBlock) {
     g.add(5, 1);
     STR2Vertex* v = g.add(1, 0, {{9, 0, 2}, {2, 0, 0}});
     g.add(2, 0, {{1, 0, 0}});
-    form_blocks(g.vertices, g.blocks);
-    split_edges(g.vertices, g.blocks);
-    EXPECT_EQ(v->edges, (std::vector<triplet>{{2, 0, 2}, {9, 0, 2}}));
+    g.split();
+    EXPECT_EQ(entries(v->edges), (std::vector<triplet>{{2, 0, 2}, {9, 0, 2}}));
     EXPECT_EQ(v->split, 0);
 }
 
@@ -118,8 +156,7 @@ TEST(SplitEdges, ARepeatedIdPointsAtItsLastIndex) {
     g.add(7, 0);
     STR2Vertex* v = g.add(8, 0, {{7, 0, 0}});
     g.add(7, 0);
-    form_blocks(g.vertices, g.blocks);
-    split_edges(g.vertices, g.blocks);
+    g.split();
     EXPECT_EQ(v->edges[0].v3, 2);
 }
 
@@ -238,20 +275,20 @@ TEST(MessageRouting, DeliveryGoesInWorkerOrderWithTheOwnVerticesAtTheirPlace) {
     five->new_blk_id = 3;
     five->wid = 1;
     TripletMessageBuffer buffer(3);
-    prepare_message_buffer(g.vertices, buffer);
+    buffer.vid_to_pos = g.positions();
     buffer.out_messages[2] = {{5, {50, 9, 2}}, {77, {51, 9, 2}}};
     buffer.out_messages[0] = {{5, {30, 1, 0}}, {4, {31, 1, 0}}, {5, {32, 2, 0}}};
     deliver_messages(g.vertices, 1, buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
 
-    EXPECT_EQ(buffer.in_messages[1], (std::vector<triplet>{{30, 1, 0}, {32, 2, 0}, {4, 3, 1}, {5, 3, 1}, {50, 9, 2}}));
-    EXPECT_EQ(buffer.in_messages[0], (std::vector<triplet>{{31, 1, 0}, {5, 3, 1}}));
+    EXPECT_EQ(entries(buffer.in_messages.of(1)),
+              (std::vector<triplet>{{30, 1, 0}, {32, 2, 0}, {4, 3, 1}, {5, 3, 1}, {50, 9, 2}}));
+    EXPECT_EQ(entries(buffer.in_messages.of(0)), (std::vector<triplet>{{31, 1, 0}, {5, 3, 1}}));
     for (const auto& slot : buffer.out_messages) EXPECT_TRUE(slot.empty());
-    EXPECT_EQ(buffer.vid_to_pos.find(77), nullptr);
+    EXPECT_EQ(buffer.vid_to_pos.find(77), -1);
 
     hand_over_messages(g.vertices, buffer.in_messages);
-    EXPECT_EQ(five->edges.size(), 5u);
-    EXPECT_EQ(four->edges, (std::vector<triplet>{{31, 1, 0}, {5, 3, 1}}));
-    for (const auto& list : buffer.in_messages) EXPECT_TRUE(list.empty());
+    EXPECT_EQ(entries(five->edges), entries(buffer.in_messages.of(1)));
+    EXPECT_EQ(entries(four->edges), (std::vector<triplet>{{31, 1, 0}, {5, 3, 1}}));
 }
 
 TEST(MessageRouting, ARepeatedIdReceivesAtItsLastIndex) {
@@ -259,11 +296,11 @@ TEST(MessageRouting, ARepeatedIdReceivesAtItsLastIndex) {
     g.add(7, 0);
     g.add(7, 1);
     TripletMessageBuffer buffer(2);
-    prepare_message_buffer(g.vertices, buffer);
+    buffer.vid_to_pos = g.positions();
     buffer.out_messages[1] = {{7, {1, 2, 1}}};
     deliver_messages(g.vertices, 0, buffer.out_messages, buffer.vid_to_pos, buffer.in_messages);
-    EXPECT_TRUE(buffer.in_messages[0].empty());
-    EXPECT_EQ(buffer.in_messages[1].size(), 1u);
+    EXPECT_TRUE(buffer.in_messages.of(0).empty());
+    EXPECT_EQ(buffer.in_messages.of(1).size(), 1u);
 }
 
 }  // namespace
