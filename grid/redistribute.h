@@ -6,13 +6,17 @@
 #include "runtime/all_to_all.h"
 #include "runtime/worker_identity.h"
 
-// Moves every vertex to the worker that `target` names: the kept ones stay by pointer, each other
-// one is serialized once through the exchange and deleted as soon as its bin is encoded. The
-// result is the bins of workers 0..W-1 in this order, each in the order of its sender.
+// Moves every vertex to the worker that `target` names: each other one is serialized once through
+// the exchange and deleted as soon as its bin is encoded. The bins are first copied into chunks of
+// their own, so that a sent bin's memory goes back at once. The result is the bins of workers
+// 0..W-1 in this order, each in the order of its sender.
 template <class Target>
 void redistribute(std::vector<STRVertex*>& vertices, Target target) {
     std::vector<std::vector<STRVertex*>> bins(static_cast<std::size_t>(_num_workers));
-    for (STRVertex* v : vertices) bins[target(v)].push_back(v);
+    for (STRVertex*& v : vertices) {
+        const int to = target(v);
+        bins[to].push_back(STRVertex::move_to_group(v, STRVertex::SETTLED + 1 + static_cast<std::size_t>(to)));
+    }
     std::vector<STRVertex*>().swap(vertices);
     all_to_all_owned(bins);
     std::size_t total = 0;

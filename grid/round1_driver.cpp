@@ -112,9 +112,16 @@ bool STRWorker::run(const WorkerParams& params) {
     hdfsFS fs = getHdfsFS();
     {
         BufferedWriter writer(part_path.c_str(), fs);
-        for (STRVertex* v : vertices) {
+        // Grouped by block, the vertices lie scattered in memory: fetch each one ahead of its line.
+        constexpr std::size_t AHEAD = 8;
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            if (i + AHEAD < vertices.size()) {
+                const char* next = reinterpret_cast<const char*>(vertices[i + AHEAD]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
             writer.check();
-            toline(v, writer);
+            toline(vertices[i], writer);
         }
     }
     hdfsDisconnect(fs);

@@ -4,17 +4,21 @@
 #include <new>
 
 #include "runtime/codec.h"
-#include "runtime/fatal.h"
 
-STRVertex* STRVertex::create(std::uint32_t degree, std::uint32_t line_len) {
-    const std::size_t bytes = block_size(degree, line_len);
-    void* block = std::malloc(bytes);
-    if (block == nullptr) fatal_error("Out of memory for a vertex of %zu bytes!\n", bytes);
-    STRVertex* v = ::new (block) STRVertex();
+STRVertex* STRVertex::create(std::uint32_t degree, std::uint32_t line_len, std::size_t group) {
+    STRVertex* v = ::new (vertex_chunks::allocate(block_size(degree, line_len), group)) STRVertex();
     v->degree_ = degree;
     v->line_len_ = line_len;
     std::memset(v->nb_info().begin(), UNKNOWN_BLOCK, degree);
     return v;
+}
+
+STRVertex* STRVertex::move_to_group(STRVertex* v, std::size_t group) {
+    const std::size_t bytes = v->byte_size();
+    void* block = vertex_chunks::allocate(bytes, group);
+    std::memcpy(block, static_cast<const void*>(v), bytes);
+    delete v;
+    return static_cast<STRVertex*>(block);
 }
 
 ibinstream& operator<<(ibinstream& m, const STRVertex& v) {

@@ -2,25 +2,30 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "grid/array_ref.h"
+#include "grid/vertex_chunks.h"
 #include "runtime/binstream.h"
 
-// One vertex of the coordinate graph during round 1, held in a single heap block: the fixed
-// fields, then one array per neighbour (weights, ids, block of the neighbour), then the input
-// line. The weights are read at load; the line is kept only when its neighbour pairs, read on
+// One vertex of the coordinate graph during round 1, held in a single block of the vertex
+// chunks: the fixed fields, then one array per neighbour (weights, ids, block of the neighbour),
+// then the input line. The weights are read at load; the line is kept only when its neighbour pairs, read on
 // all white space, are not the parsed ids (the line is then written from its own text).
 class STRVertex {
 public:
     // nb_info entry of a neighbour about which nothing arrived: written as block 0, worker 0.
     static constexpr std::uint8_t UNKNOWN_BLOCK = 0xFF;
 
+    // Chunk group of the vertices that stay on this worker (loaded or received).
+    static constexpr std::size_t SETTLED = 0;
+
     // A vertex with `degree` neighbours (all UNKNOWN_BLOCK) and room for a kept line; the other
-    // fields are the creator's to set.
-    static STRVertex* create(std::uint32_t degree, std::uint32_t line_len);
-    static void operator delete(void* block) { std::free(block); }
+    // fields are zero, the creator's to set.
+    static STRVertex* create(std::uint32_t degree, std::uint32_t line_len, std::size_t group = SETTLED);
+    // A copy of v in `group`; v is deleted.
+    static STRVertex* move_to_group(STRVertex* v, std::size_t group);
+    static void operator delete(void* block) { vertex_chunks::release(block); }
     // Only create() makes a vertex: its arrays follow it in the same block.
     static void* operator new(std::size_t) = delete;
     STRVertex(const STRVertex&) = delete;

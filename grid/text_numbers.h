@@ -32,10 +32,36 @@ inline long parse_long(const char* begin, const char* end) {
     return negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
 }
 
+namespace text_numbers_detail {
+// -?[0-9]+(\.[0-9]*)? with at most 15 digits, as an exact integer over an exact power of ten,
+// whose quotient IEEE division rounds correctly, as strtod does; false for any other token.
+inline bool parse_short_decimal(const char* begin, const char* end, double& value) {
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = begin;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    const char* int_begin = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p == int_begin) return false;
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++decimals)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (p != end || count > 15) return false;
+    const double magnitude = static_cast<double>(digits) / powers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+}  // namespace text_numbers_detail
+
 // strtod(token, nullptr) in the C locale.
 inline double parse_double(const char* begin, const char* end) {
+    double value;
+    if (text_numbers_detail::parse_short_decimal(begin, end, value)) return value;
     if (begin < end && ((*begin >= '0' && *begin <= '9') || *begin == '-' || *begin == '.')) {
-        double value;
         const std::from_chars_result r = std::from_chars(begin, end, value);
         // from_chars knows no hexadecimal prefix and leaves out-of-range results to strtod.
         if (r.ec == std::errc() && (r.ptr == end || (*r.ptr != 'x' && *r.ptr != 'X'))) return value;

@@ -36,17 +36,15 @@ std::vector<typename std::remove_const<T>::type> as_vector(array_ref<T> a) {
 
 // Vertex i is created on worker i mod W whatever its owner; x and y remember who made it, in
 // which order.
-TEST(Redistribution, ByIdKeepsOwnVerticesInPlaceAndOrdersBinsByWorker) {
+TEST(Redistribution, ByIdOrdersBinsByWorkerAndKeepsEveryField) {
     const int W = _num_workers;
     const int me = _my_rank;
     STRRnd1 worker;
-    std::map<int, STRVertex*> kept;
     for (int i = 0; i < 60; ++i) {
         const int id = (i % 3 == 0 ? -1 : 1) * (i * 7 + 1);
         if (i % W != me) continue;
         STRVertex* v = make_vertex(id, {i, -i}, me, i, i % 2 ? "vertex " + std::to_string(id) : "");
         v->nb_info()[1] = static_cast<std::uint8_t>(i);
-        if (owner_by_id(id, W) == me) kept[id] = v;
         worker.vertices.push_back(v);
     }
     redistribute(worker.vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); });
@@ -65,9 +63,6 @@ TEST(Redistribution, ByIdKeepsOwnVerticesInPlaceAndOrdersBinsByWorker) {
         EXPECT_TRUE(v->x > last_creator || (v->x == last_creator && v->y > last_index));
         last_creator = v->x;
         last_index = v->y;
-        if (v->x == me) {
-            EXPECT_EQ(kept[v->id], v) << "a kept vertex is moved by pointer";
-        }
     }
 }
 

@@ -102,7 +102,9 @@ TEST_F(Round1Lines, ParsesFieldsByTheInputFormat) {
         EXPECT_EQ(v->y, c.y) << c.text;
         EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*v).nbs()), c.nbs) << c.text;
         EXPECT_EQ(std::string(v->line().begin(), v->line().end()), c.keeps_line ? c.text : "") << c.text;
-        if (!c.keeps_line) EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*v).weights()), c.weights) << c.text;
+        if (!c.keeps_line) {
+            EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*v).weights()), c.weights) << c.text;
+        }
         for (std::uint8_t info : v->nb_info()) EXPECT_EQ(info, STRVertex::UNKNOWN_BLOCK) << c.text;
     }
 }

@@ -1,0 +1,127 @@
+#include "grid/vertex_chunks.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/fatal.h"
+
+namespace vertex_chunks {
+namespace {
+
+constexpr std::size_t NO_GROUP = ~std::size_t{0};
+
+struct chunk_header {
+    std::size_t live;   // blocks not yet released
+    std::size_t group;  // whose current chunk it may be; NO_GROUP for a block of its own
+    std::size_t bytes;  // length of the mapping
+};
+constexpr std::size_t HEADER_BYTES = sizeof(chunk_header);
+
+struct current_chunk {
+    chunk_header* chunk = nullptr;
+    std::size_t used = 0;
+};
+
+// Chunks given back while vertices remain are kept for the next ones (the vertices sent in an
+// exchange make room for those received), up to this many; the rest go back to the system.
+constexpr std::size_t SPARE_LIMIT = 256;
+
+// The state shared by all vertices: the chunk each group fills, the spare chunks, the live blocks.
+struct chunk_state {
+    std::vector<current_chunk> groups;
+    std::vector<chunk_header*> spare;
+    std::size_t live_blocks = 0;
+};
+chunk_state& state() {
+    static chunk_state all;
+    return all;
+}
+
+// A mapping of `bytes` (a multiple of CHUNK_BYTES) aligned to CHUNK_BYTES, so that a block finds
+// its chunk by masking its address.
+chunk_header* map_chunk(std::size_t bytes, std::size_t group) {
+    const std::size_t span = bytes + CHUNK_BYTES;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (raw == MAP_FAILED) fatal_error("Out of memory mapping %zu bytes for vertices!\n", span);
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t tail = start + span - (aligned + bytes);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    chunk_header* chunk = reinterpret_cast<chunk_header*>(aligned);
+    *chunk = chunk_header{0, group, bytes};
+    return chunk;
+}
+
+void unmap_chunk(chunk_header* chunk) { munmap(chunk, chunk->bytes); }
+
+chunk_header* new_chunk(std::size_t group) {
+    std::vector<chunk_header*>& spare = state().spare;
+    if (spare.empty()) return map_chunk(CHUNK_BYTES, group);
+    chunk_header* chunk = spare.back();
+    spare.pop_back();
+    *chunk = chunk_header{0, group, CHUNK_BYTES};
+    return chunk;
+}
+
+void drop_chunk(chunk_header* chunk) {
+    std::vector<chunk_header*>& spare = state().spare;
+    if (chunk->bytes == CHUNK_BYTES && spare.size() < SPARE_LIMIT) {
+        spare.push_back(chunk);
+    } else {
+        unmap_chunk(chunk);
+    }
+}
+
+// With no vertex left, nothing of theirs stays mapped.
+void drop_spares_when_empty() {
+    chunk_state& all = state();
+    if (all.live_blocks > 0) return;
+    for (chunk_header* chunk : all.spare) unmap_chunk(chunk);
+    std::vector<chunk_header*>().swap(all.spare);
+}
+
+}  // namespace
+
+void* allocate(std::size_t bytes, std::size_t group) {
+    bytes = (bytes + 7) & ~std::size_t{7};
+    ++state().live_blocks;
+    if (bytes > CHUNK_BYTES / 8) {
+        const std::size_t mapped = (HEADER_BYTES + bytes + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
+        chunk_header* own = map_chunk(mapped, NO_GROUP);
+        own->live = 1;
+        return reinterpret_cast<char*>(own) + HEADER_BYTES;
+    }
+    std::vector<current_chunk>& groups = state().groups;
+    if (group >= groups.size()) groups.resize(group + 1);
+    current_chunk& current = groups[group];
+    if (current.chunk == nullptr || current.used + bytes > CHUNK_BYTES) {
+        // A full chunk whose blocks are all gone already is not needed any more.
+        if (current.chunk != nullptr && current.chunk->live == 0) {
+            drop_chunk(current.chunk);
+        } else if (current.chunk != nullptr) {
+            current.chunk->group = NO_GROUP;
+        }
+        current.chunk = new_chunk(group);
+        current.used = HEADER_BYTES;
+    }
+    void* block = reinterpret_cast<char*>(current.chunk) + current.used;
+    current.used += bytes;
+    ++current.chunk->live;
+    return block;
+}
+
+void release(void* block) {
+    chunk_header* chunk =
+        reinterpret_cast<chunk_header*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK_BYTES - 1));
+    --state().live_blocks;
+    if (--chunk->live == 0) {
+        if (chunk->group != NO_GROUP) state().groups[chunk->group] = current_chunk{};
+        drop_chunk(chunk);
+    }
+    drop_spares_when_empty();
+}
+
+}  // namespace vertex_chunks

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory of the round-1 vertices, carved from aligned chunks of CHUNK_BYTES in separate groups,
+// so that millions of vertices cost no heap calls and the vertices bound for one worker share
+// chunks that are given back as soon as those vertices are gone. A chunk counts its live blocks;
+// a block larger than a chunk's eighth gets a chunk of its own. Once no block is live at all,
+// every chunk has been given back.
+namespace vertex_chunks {
+
+constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+
+// A block of `bytes` (8-aligned) in the current chunk of `group`.
+void* allocate(std::size_t bytes, std::size_t group);
+// Gives a block back; its chunk goes when its last block does.
+void release(void* block);
+
+}  // namespace vertex_chunks
