@@ -12,6 +12,8 @@
 // 0..W-1 in this order, each in the order of its sender.
 template <class Target>
 void redistribute(std::vector<STRVertex*>& vertices, Target target) {
+    // A single worker keeps every vertex where it is.
+    if (_num_workers == 1) return;
     std::vector<std::vector<STRVertex*>> bins(static_cast<std::size_t>(_num_workers));
     for (STRVertex*& v : vertices) {
         const int to = target(v);

@@ -154,6 +154,15 @@ TEST_F(Round1Lines, LongLinesAndLongestPiecesAreWrittenWhole) {
         expected += "-2147483647 " + std::string(weight) + " 15 2147483647 ";
     }
     EXPECT_EQ(written(text, std::vector<int>(7, 15)), expected + "\n");
+
+    // A kept line far larger than the vertices around it.
+    std::string kept = "5 1.0 2.0";
+    std::string kept_expected = "5 9 0\t";
+    for (int k = 0; k < 30000; ++k) {
+        kept += " " + std::to_string(k) + " 0.5";
+        kept_expected += std::to_string(k) + " 0.500000 0 0 ";
+    }
+    EXPECT_EQ(written(kept, {}), kept_expected + "\n");
 }
 
 TEST_F(Round1Lines, StreamFormSizeAndRoundTrip) {
