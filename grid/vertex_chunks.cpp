@@ -26,7 +26,7 @@ struct current_chunk {
 
 // Chunks given back while vertices remain are kept for the next ones (the vertices sent in an
 // exchange make room for those received), up to this many; the rest go back to the system.
-constexpr std::size_t SPARE_LIMIT = 256;
+constexpr std::size_t SPARE_LIMIT = 128;
 
 // The state shared by all vertices: the chunk each group fills, the spare chunks, the live blocks.
 struct chunk_state {
@@ -43,13 +43,14 @@ chunk_state& state() {
 // its chunk by masking its address.
 chunk_header* map_chunk(std::size_t bytes, std::size_t group) {
     const std::size_t span = bytes + CHUNK_BYTES;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) fatal_error("Out of memory mapping %zu bytes for vertices!\n", span);
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
     if (aligned > start) munmap(raw, aligned - start);
     const std::uintptr_t tail = start + span - (aligned + bytes);
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
     chunk_header* chunk = reinterpret_cast<chunk_header*>(aligned);
     *chunk = chunk_header{0, group, bytes};
     return chunk;

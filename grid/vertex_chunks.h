@@ -9,7 +9,8 @@
 // every chunk has been given back.
 namespace vertex_chunks {
 
-constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+// One huge page, so that vertices visited out of memory order miss the TLB less.
+constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 21;
 
 // A block of `bytes` (8-aligned) in the current chunk of `group`.
 void* allocate(std::size_t bytes, std::size_t group);
