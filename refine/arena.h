@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -28,7 +29,22 @@ public:
         return run;
     }
 
+    // Gives back every chunk before the one that holds p, a value that this arena handed out;
+    // for passes that read the runs in the order they were taken and need nothing behind them.
+    void release_chunks_before(const T* p) {
+        std::size_t holder = 0;
+        while (holder < chunks_.size() && !holds(chunks_[holder], p)) ++holder;
+        if (holder == chunks_.size()) return;
+        chunks_.erase(chunks_.begin(), chunks_.begin() + static_cast<std::ptrdiff_t>(holder));
+    }
+
 private:
+    static bool holds(const MappedMemory& chunk, const T* p) {
+        const std::less_equal<const T*> not_after;
+        const T* const begin = static_cast<const T*>(chunk.data());
+        return not_after(begin, p) && std::less<const T*>()(p, begin + chunk.size() / sizeof(T));
+    }
+
     static constexpr std::size_t kChunkBytes = std::size_t{32} << 20;
     std::vector<MappedMemory> chunks_;
     T* next_ = nullptr;

@@ -1,15 +1,15 @@
 #include "refine/block_relabeling.h"
 
-#include <algorithm>
 #include <cstdint>
 
-int relabel_blocks(std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks, int first_number) {
+int relabel_blocks(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks, int first_number,
+                   std::vector<int>& moved_to) {
     int next_number = first_number;
+    moved_to.assign(vertices.size(), 0);
     std::vector<char> visited;
     // Local indices in visiting order. Pieces are searched one after the other, so this order
-    // is already grouped by ascending piece number and doubles as the block's sorted order.
+    // is already grouped by ascending piece number and doubles as the block's ordered range.
     std::vector<int> order;
-    std::vector<STR2Vertex*> sorted;
     for (const STR2Block* block : blocks) {
         const int begin = block->begin;
         const int size = block->size;
@@ -32,9 +32,7 @@ int relabel_blocks(std::vector<STR2Vertex*>& vertices, const std::vector<STR2Blo
             }
             ++next_number;
         }
-        sorted.resize(size);
-        for (int j = 0; j < size; ++j) sorted[j] = vertices[begin + order[j]];
-        std::copy(sorted.begin(), sorted.end(), vertices.begin() + begin);
+        for (int j = 0; j < size; ++j) moved_to[begin + order[j]] = begin + j;
     }
     return next_number;
 }

@@ -24,7 +24,12 @@ void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR
     }
 }
 
-void restore_worker_field(const std::vector<STR2Vertex*>& vertices, int me) {
-    for (STR2Vertex* v : vertices)
-        for (int j = 0; j <= v->split; ++j) v->edges[j].v3 = me;
+void aim_in_block_entries(const std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to, bool ids_repeat,
+                          const IdIndex& vid_to_pos) {
+    for (STR2Vertex* v : vertices) {
+        for (int j = 0; j <= v->split; ++j) {
+            triplet& entry = v->edges[j];
+            entry.v3 = ids_repeat ? vid_to_pos.find(entry.v1) : moved_to[entry.v3];
+        }
+    }
 }

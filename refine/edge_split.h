@@ -13,5 +13,9 @@
 void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
                  const IdIndex& positions);
 
-// In-block neighbours live here: their entries address this worker again.
-void restore_worker_field(const std::vector<STR2Vertex*>& vertices, int me);
+// In-block neighbours live on this worker, so their messages go straight to an index: the third
+// field of every in-block entry, the neighbour's index before superstep 1 ordered `vertices`,
+// becomes the index at which vid_to_pos now finds the neighbour's id. With distinct ids that is
+// where the ordering moved the neighbour (moved_to); when ids repeat it is looked up.
+void aim_in_block_entries(const std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to, bool ids_repeat,
+                          const IdIndex& vid_to_pos);

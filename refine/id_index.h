@@ -13,12 +13,15 @@ public:
     IdIndex() = default;
     explicit IdIndex(std::size_t ids) : slots_(ids < 4 ? 8 : 2 * ids) {}
 
-    // Maps id to index, replacing the index it had. Holds at most the number of ids it was sized for.
-    void assign(int id, int index) {
+    // Maps id to index, replacing the index it had; true when it had none. Holds at most the
+    // number of ids it was sized for.
+    bool assign(int id, int index) {
         const std::uint32_t code = code_of(id);
         std::size_t s = home(code);
         while (slots_[s].code != 0 && slots_[s].code != code) s = next(s);
+        const bool added = slots_[s].code == 0;
         slots_[s] = Slot{code, index};
+        return added;
     }
 
     // The index of id, or -1 when it has none.

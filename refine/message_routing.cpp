@@ -16,8 +16,11 @@ void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
         if (w == me) {
             for (const STR2Vertex* v : vertices) {
                 const triplet sender{v->id, v->new_blk_id, v->wid};
-                for (const triplet& entry : v->edges)
-                    if (entry.v3 == me) deliver_to(entry.v1, sender);
+                const TripletSpan edges = v->edges;
+                const std::size_t in_block = static_cast<std::size_t>(v->split + 1);
+                for (std::size_t j = 0; j < in_block; ++j) deliver(edges[j].v3, sender);
+                for (std::size_t j = in_block; j < edges.size(); ++j)
+                    if (edges[j].v3 == me) deliver_to(edges[j].v1, sender);
             }
         }
         for (const Round2Message& m : slots[w]) deliver_to(m.key, m.msg);
@@ -27,14 +30,17 @@ void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
 }  // namespace
 
 void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots) {
+    auto out_block = [](const STR2Vertex* v) {
+        return TripletSpan(v->edges.begin() + (v->split + 1), v->edges.size() - static_cast<std::size_t>(v->split + 1));
+    };
     std::vector<std::size_t> counts(slots.size(), 0);
     for (const STR2Vertex* v : vertices)
-        for (const triplet& entry : v->edges) ++counts[entry.v3];
+        for (const triplet& entry : out_block(v)) ++counts[entry.v3];
     for (std::size_t w = 0; w < slots.size(); ++w)
         if (static_cast<int>(w) != me) slots[w].reserve(slots[w].size() + counts[w]);
     for (const STR2Vertex* v : vertices) {
         const triplet sender{v->id, v->new_blk_id, v->wid};
-        for (const triplet& entry : v->edges)
+        for (const triplet& entry : out_block(v))
             if (entry.v3 != me) slots[entry.v3].push_back(Round2Message{entry.v1, sender});
     }
 }

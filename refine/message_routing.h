@@ -8,14 +8,16 @@
 
 using Round2Message = msgpair<int, triplet>;
 
-// Every entry of every vertex, in order, that names another worker in its third field becomes
-// one message (neighbour id; id, new_blk_id, wid) in that worker's slot. Entries naming this
+// Every out-block entry of every vertex, in order, that names another worker in its third field
+// becomes one message (neighbour id; id, new_blk_id, wid) in that worker's slot. In-block
+// entries, aimed at their neighbour's index (aim_in_block_entries), and entries naming this
 // worker `me` stay where they are: deliver_messages reads them from the edges.
 void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots);
 
 // Delivers, worker by worker in ascending order, every message to the received triplets of its
 // destination vertex: from the slot of each other worker, and at this worker's own place the
-// entries of its own vertices that name it, in the order of the vertices and their edges.
+// in-block entries of its own vertices and the others that name it, in the order of the
+// vertices and their edges.
 // Messages to an id that is no local vertex are dropped. Every slot is left empty.
 void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
                       const IdIndex& vid_to_pos, ReceivedTriplets& in_messages);

@@ -47,6 +47,8 @@ public:
 protected:
     // What `vertices` point at: toVertex makes its records here.
     VertexStore vertex_store;
+    // Where superstep1 moved each vertex: index before -> index after.
+    std::vector<int> relabel_moves;
     // The file and 1-based line that load_graph is reading, for the message about a line that
     // cannot be read.
     const char* input_path = "";

@@ -43,7 +43,7 @@ bool STR2Worker::run(const WorkerParams& params) {
     form_blocks(vertices, blocks);
     print_progress("Splitting in/out-superblock edges ...");
     message_buffer->vid_to_pos = IdIndex(vertices.size());
-    index_positions(vertices, message_buffer->vid_to_pos);
+    const bool ids_repeat = !index_positions(vertices, message_buffer->vid_to_pos);
     split_edges(vertices, blocks, message_buffer->vid_to_pos);
     print_progress("In/out-superblock edges split");
 
@@ -53,7 +53,8 @@ bool STR2Worker::run(const WorkerParams& params) {
 
     // The order of vertices is final from here on.
     index_positions(vertices, message_buffer->vid_to_pos);
-    restore_worker_field(vertices, _my_rank);
+    aim_in_block_entries(vertices, relabel_moves, ids_repeat, message_buffer->vid_to_pos);
+    std::vector<int>().swap(relabel_moves);
 
     if (_my_rank != 0) {
         slaveGather(num_blocks);

@@ -28,7 +28,56 @@ public:
         return KeptLine{run, static_cast<std::uint32_t>(size), id_weight_pairs};
     }
 
+    // Moves the vertex at index i of `vertices`, in the order the store made them, to index
+    // moved_to[i], copying the records, their entries and their text into new storage in that
+    // order: the passes after the move then read memory in order instead of all over it. The
+    // copies are written, not read, out of order, which costs far less, and the old storage is
+    // given back chunk by chunk as the reading passes it.
+    void move_into_order(std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to) {
+        const std::size_t n = vertices.size();
+        // Where the entries and the text of the vertex moving to k start.
+        std::vector<Start> first(n + 1, Start{0, 0});
+        for (std::size_t i = 0; i < n; ++i) first[moved_to[i] + 1] = Start{vertices[i]->edges.size(), vertices[i]->line.size};
+        for (std::size_t k = 0; k < n; ++k) {
+            first[k + 1].entries += first[k].entries;
+            first[k + 1].text += first[k].text;
+        }
+        Arena<STR2Vertex> records;
+        Arena<triplet> entries;
+        Arena<char> text;
+        STR2Vertex* const placed = records.take(n);
+        triplet* const placed_entries = entries.take(first[n].entries);
+        char* const placed_text = text.take(first[n].text);
+        for (std::size_t i = 0; i < n; ++i) {
+            const STR2Vertex* v = vertices[i];
+            if (i % kReleaseStride == 0) release_chunks_before(*v);
+            const Start& at = first[moved_to[i]];
+            STR2Vertex* copy = new (placed + moved_to[i]) STR2Vertex(*v);
+            copy->edges = TripletSpan(std::copy(v->edges.begin(), v->edges.end(), placed_entries + at.entries) - v->edges.size(),
+                                      v->edges.size());
+            copy->line.text = std::copy(v->line.text, v->line.text + v->line.size, placed_text + at.text) - v->line.size;
+        }
+        for (std::size_t k = 0; k < n; ++k) vertices[k] = placed + k;
+        records_ = std::move(records);
+        entries_ = std::move(entries);
+        text_ = std::move(text);
+    }
+
 private:
+    static constexpr std::size_t kReleaseStride = 1 << 16;
+
+    struct Start {
+        std::size_t entries;
+        std::size_t text;
+    };
+
+    // The storage of the vertices made before v, which a pass in that order no longer needs.
+    void release_chunks_before(const STR2Vertex& v) {
+        records_.release_chunks_before(&v);
+        if (!v.edges.empty()) entries_.release_chunks_before(v.edges.begin());
+        if (v.line.size > 0) text_.release_chunks_before(v.line.text);
+    }
+
     Arena<STR2Vertex> records_;
     Arena<triplet> entries_;
     Arena<char> text_;

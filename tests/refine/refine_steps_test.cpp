@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "refine/block_forming.h"
@@ -13,6 +14,7 @@
 #include "refine/id_index.h"
 #include "refine/message_routing.h"
 #include "refine/triplet_message_buffer.h"
+#include "refine/vertex_store.h"
 #include "refine/vertex_positions.h"
 
 #include "tests/refine/triplet_compare.h"
@@ -61,10 +63,21 @@ struct Graph {
         split_edges(vertices, blocks, positions());
     }
 
-    // Blocks, edge split and relabeling as the driver runs them.
+    // Blocks, edge split and relabeling as the driver runs them, with the vertices then moved
+    // where relabeling puts them.
     int relabel() {
         split();
-        return relabel_blocks(vertices, blocks, 0);
+        std::vector<int> moved_to;
+        const int next = relabel_blocks(vertices, blocks, 0, moved_to);
+        std::vector<STR2Vertex*> ordered(vertices.size());
+        std::deque<std::vector<triplet>> ordered_lists(vertices.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            ordered[moved_to[i]] = vertices[i];
+            ordered_lists[moved_to[i]] = std::move(lists[i]);
+        }
+        vertices.swap(ordered);
+        lists.swap(ordered_lists);
+        return next;
     }
 
     int new_id_of(int id) const {
@@ -135,10 +148,33 @@ TEST(SplitEdges, InBlockEntriesComeFirstWithTheNeighbourIndex) {
     EXPECT_EQ(v->split, 1);
     EXPECT_EQ(entries(outside->edges), (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
     EXPECT_EQ(outside->split, -1);
+}
 
-    restore_worker_field(g.vertices, 3);
-    EXPECT_EQ(entries(v->edges), (std::vector<triplet>{{11, 5, 3}, {13, 5, 3}, {12, 7, 2}}));
-    EXPECT_EQ(entries(outside->edges), (std::vector<triplet>{{12, 7, 2}, {30, 6, 1}}));
+TEST(AimInBlockEntries, InBlockNeighboursAreAimedAtTheIndexWhereTheirIdIsDelivered) {
+    // Vertex 1 at index 0 lists 2 (index 1 before the move, 2 after) and 3 (index 2, then 0).
+    Graph g;
+    STR2Vertex* one = g.add(1, 0, {{2, 0, 1}, {3, 0, 2}, {9, 4, 1}});
+    one->split = 1;
+    g.add(2, 0);
+    g.add(3, 0);
+    const std::vector<int> moved_to = {1, 2, 0};
+    const std::vector<STR2Vertex*> loaded = g.vertices;
+    for (std::size_t i = 0; i < loaded.size(); ++i) g.vertices[moved_to[i]] = loaded[i];
+    const IdIndex vid_to_pos = g.positions();
+    aim_in_block_entries(g.vertices, moved_to, false, vid_to_pos);
+    EXPECT_EQ(entries(one->edges), (std::vector<triplet>{{2, 0, 2}, {3, 0, 0}, {9, 4, 1}}));
+
+    // A repeated id receives at its last index after the move, whichever of its vertices the
+    // entry named: 5 loaded at 1 and 2 (named) stands at 3 and 1.
+    Graph repeated;
+    STR2Vertex* four = repeated.add(4, 0, {{5, 0, 2}});
+    four->split = 0;
+    for (int id : {5, 5, 6}) repeated.add(id, 0);
+    const std::vector<int> moves = {0, 3, 1, 2};
+    const std::vector<STR2Vertex*> before = repeated.vertices;
+    for (std::size_t i = 0; i < before.size(); ++i) repeated.vertices[moves[i]] = before[i];
+    aim_in_block_entries(repeated.vertices, moves, true, repeated.positions());
+    EXPECT_EQ(entries(four->edges), (std::vector<triplet>{{5, 0, 3}}));
 }
 
 TEST(SplitEdges, AnInBlockNeighbourMissingFromTheFileStaysOutBlock) {
@@ -222,7 +258,9 @@ TEST(Relabel, NumberingContinuesFromTheCountSoFar) {
     Graph g;
     g.add(1, 0);
     form_blocks(g.vertices, g.blocks);
-    EXPECT_EQ(relabel_blocks(g.vertices, g.blocks, 5), 6);
+    std::vector<int> moved_to;
+    EXPECT_EQ(relabel_blocks(g.vertices, g.blocks, 5, moved_to), 6);
+    EXPECT_EQ(moved_to, std::vector<int>{0});
     EXPECT_EQ(g.new_id_of(1), 5);
 
     Graph empty;
@@ -246,7 +284,9 @@ TEST(BlockOffsetsDeathTest, ATotalBeyondThirtyTwoBitsEndsTheJob) {
 TEST(MessageRouting, EveryEntryNamingAnotherWorkerBecomesAMessageInItsSlot) {
     // This is worker 1.
     Graph g;
-    STR2Vertex* a = g.add(1, 0, {{2, 0, 1}, {9, 4, 2}, {8, 4, 0}});
+    // The in-block entry names index 2, which is no worker: it stays here.
+    STR2Vertex* a = g.add(1, 0, {{2, 0, 2}, {9, 4, 2}, {8, 4, 0}});
+    a->split = 0;
     a->new_blk_id = 6;
     a->wid = 1;
     STR2Vertex* b = g.add(2, 0, {{1, 0, 1}, {7, 3, 2}});
@@ -266,12 +306,15 @@ TEST(MessageRouting, EveryEntryNamingAnotherWorkerBecomesAMessageInItsSlot) {
 }
 
 TEST(MessageRouting, DeliveryGoesInWorkerOrderWithTheOwnVerticesAtTheirPlace) {
-    // This is worker 1: its vertex 5 hears from workers 2, 0 and from its own vertices 4 and 5.
+    // This is worker 1: its vertex 5 hears from workers 2, 0 and from its own vertices 4 (an
+    // in-block entry aimed at index 1) and 5 (an entry naming this worker).
     Graph g;
     STR2Vertex* four = g.add(4, 0, {{5, 0, 1}, {6, 2, 0}});
+    four->split = 0;
     four->new_blk_id = 3;
     four->wid = 1;
-    STR2Vertex* five = g.add(5, 0, {{4, 0, 1}, {5, 0, 1}, {77, 0, 1}});
+    STR2Vertex* five = g.add(5, 0, {{4, 0, 0}, {5, 0, 1}, {77, 0, 1}});
+    five->split = 0;
     five->new_blk_id = 3;
     five->wid = 1;
     TripletMessageBuffer buffer(3);
@@ -289,6 +332,37 @@ TEST(MessageRouting, DeliveryGoesInWorkerOrderWithTheOwnVerticesAtTheirPlace) {
     hand_over_messages(g.vertices, buffer.in_messages);
     EXPECT_EQ(entries(five->edges), entries(buffer.in_messages.of(1)));
     EXPECT_EQ(entries(four->edges), (std::vector<triplet>{{31, 1, 0}, {5, 3, 1}}));
+}
+
+TEST(VertexStore, MovingIntoOrderKeepsEveryVertexWholeWhileItsOldStorageIsGivenBack) {
+    // Enough vertices for several chunks of records, entries and text.
+    constexpr int n = 1000000;
+    VertexStore store;
+    std::vector<STR2Vertex*> vertices;
+    std::vector<triplet> list;
+    auto text_of = [](int i) { return "vertex " + std::to_string(i) + " with its thirty-odd bytes"; };
+    for (int i = 0; i < n; ++i) {
+        STR2Vertex* v = store.new_vertex();
+        v->id = i;
+        v->split = i % 3 - 1;
+        list.assign(static_cast<std::size_t>(i % 7), triplet{i, -i, 3});
+        v->edges = store.keep_entries(list);
+        const std::string text = text_of(i);
+        v->line = store.keep_text(text.data(), text.size(), i % 2 == 0);
+        vertices.push_back(v);
+    }
+    // Two blocks, each turned around.
+    std::vector<int> moved_to(n);
+    for (int i = 0; i < n; ++i) moved_to[i] = i < n / 2 ? n / 2 - 1 - i : n - 1 - (i - n / 2);
+    store.move_into_order(vertices, moved_to);
+    for (int i = 0; i < n; ++i) {
+        const STR2Vertex* v = vertices[moved_to[i]];
+        ASSERT_EQ(v->id, i);
+        ASSERT_EQ(v->split, i % 3 - 1);
+        ASSERT_EQ(entries(v->edges), std::vector<triplet>(static_cast<std::size_t>(i % 7), triplet{i, -i, 3})) << i;
+        ASSERT_EQ(std::string(v->line.text, v->line.size), text_of(i));
+        ASSERT_EQ(v->line.id_weight_pairs, i % 2 == 0);
+    }
 }
 
 TEST(MessageRouting, ARepeatedIdReceivesAtItsLastIndex) {
