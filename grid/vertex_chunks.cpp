@@ -50,7 +50,6 @@ chunk_header* map_chunk(std::size_t bytes, std::size_t group) {
     if (aligned > start) munmap(raw, aligned - start);
     const std::uintptr_t tail = start + span - (aligned + bytes);
     if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
     chunk_header* chunk = reinterpret_cast<chunk_header*>(aligned);
     *chunk = chunk_header{0, group, bytes};
     return chunk;

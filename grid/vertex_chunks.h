@@ -9,7 +9,8 @@
 // every chunk has been given back.
 namespace vertex_chunks {
 
-// One huge page, so that vertices visited out of memory order miss the TLB less.
+// Aligned to a huge page's size, but backed by small pages: asking for huge pages made their
+// first touch cost more at load than the dump's walk in block order gained.
 constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 21;
 
 // A block of `bytes` (8-aligned) in the current chunk of `group`.
