@@ -3,10 +3,13 @@
 #include <algorithm>
 
 void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
-                 const IdIndex& positions) {
+                 const IdIndex& positions, InBlockAdjacency& adjacency) {
+    adjacency.first.assign(vertices.size() + 1, 0);
+    adjacency.targets.clear();
     std::vector<triplet> out_block;
     for (const STR2Block* block : blocks) {
         for (int i = block->begin; i < block->begin + block->size; ++i) {
+            adjacency.first[i] = adjacency.targets.size();
             TripletSpan edges = vertices[i]->edges;
             out_block.clear();
             std::size_t in_count = 0;
@@ -16,12 +19,15 @@ void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR
                     out_block.push_back(entry);
                 } else {
                     edges[in_count++] = triplet{entry.v1, entry.v2, index};
+                    const int local = index - block->begin;
+                    if (local >= 0 && local < block->size) adjacency.targets.push_back(local);
                 }
             }
             std::copy(out_block.begin(), out_block.end(), edges.begin() + in_count);
             vertices[i]->split = static_cast<int>(in_count) - 1;
         }
     }
+    adjacency.first[vertices.size()] = adjacency.targets.size();
 }
 
 void aim_in_block_entries(const std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to, bool ids_repeat,

@@ -41,7 +41,8 @@ void STR2Worker::load_graph(const char* path) {
 void STR2Worker::superstep1() {
     reset_timer(TIMER_STEP);
     if (_my_rank == 0) emit_line(std::cout, "============= Superstep 1: BFS blk-relabeling =============");
-    num_blocks = relabel_blocks(vertices, blocks, num_blocks, relabel_moves);
+    num_blocks = relabel_blocks(vertices, blocks, in_block_adjacency, num_blocks, relabel_moves);
+    in_block_adjacency = InBlockAdjacency();
     // Ordering each block's range by piece moves the records themselves.
     vertex_store.move_into_order(vertices, relabel_moves);
     emit_line(std::cout, stream_text(_my_rank, ": num_blocks=", num_blocks));

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "refine/in_block_adjacency.h"
 #include "refine/str2_block.h"
 #include "refine/str2_vertex.h"
 #include "refine/triplet_message_buffer.h"
@@ -47,6 +48,8 @@ public:
 protected:
     // What `vertices` point at: toVertex makes its records here.
     VertexStore vertex_store;
+    // What the edge split leaves for superstep1's search, given back once it is done.
+    InBlockAdjacency in_block_adjacency;
     // Where superstep1 moved each vertex: index before -> index after.
     std::vector<int> relabel_moves;
     // The file and 1-based line that load_graph is reading, for the message about a line that

@@ -44,7 +44,7 @@ bool STR2Worker::run(const WorkerParams& params) {
     print_progress("Splitting in/out-superblock edges ...");
     message_buffer->vid_to_pos = IdIndex(vertices.size());
     const bool ids_repeat = !index_positions(vertices, message_buffer->vid_to_pos);
-    split_edges(vertices, blocks, message_buffer->vid_to_pos);
+    split_edges(vertices, blocks, message_buffer->vid_to_pos, in_block_adjacency);
     print_progress("In/out-superblock edges split");
 
     init_timers();

@@ -27,6 +27,7 @@ struct Graph {
     std::vector<STR2Vertex*> vertices;
     std::vector<STR2Block*> blocks;
     std::deque<std::vector<triplet>> lists;
+    InBlockAdjacency adjacency;
 
     ~Graph() {
         for (STR2Vertex* v : vertices) delete v;
@@ -60,7 +61,7 @@ struct Graph {
 
     void split() {
         form_blocks(vertices, blocks);
-        split_edges(vertices, blocks, positions());
+        split_edges(vertices, blocks, positions(), adjacency);
     }
 
     // Blocks, edge split and relabeling as the driver runs them, with the vertices then moved
@@ -68,7 +69,7 @@ struct Graph {
     int relabel() {
         split();
         std::vector<int> moved_to;
-        const int next = relabel_blocks(vertices, blocks, 0, moved_to);
+        const int next = relabel_blocks(vertices, blocks, adjacency, 0, moved_to);
         std::vector<STR2Vertex*> ordered(vertices.size());
         std::deque<std::vector<triplet>> ordered_lists(vertices.size());
         for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -257,9 +258,9 @@ TEST(Relabel, NeighbourIndicesOutsideTheBlockAreNotFollowed) {
 TEST(Relabel, NumberingContinuesFromTheCountSoFar) {
     Graph g;
     g.add(1, 0);
-    form_blocks(g.vertices, g.blocks);
+    g.split();
     std::vector<int> moved_to;
-    EXPECT_EQ(relabel_blocks(g.vertices, g.blocks, 5, moved_to), 6);
+    EXPECT_EQ(relabel_blocks(g.vertices, g.blocks, g.adjacency, 5, moved_to), 6);
     EXPECT_EQ(moved_to, std::vector<int>{0});
     EXPECT_EQ(g.new_id_of(1), 5);
 
