@@ -6,12 +6,12 @@
 #include "runtime/all_to_all.h"
 #include "runtime/worker_identity.h"
 
-// Moves every vertex to the worker that `target` names: each other one is serialized once through
-// the exchange and deleted as soon as its bin is encoded. The bins are first copied into chunks of
+// Moves every vertex to the worker that `target` names, carrying the fields of `form` (a vertex
+// that stays keeps all of them): each other one is serialized once through the exchange and deleted as soon as its bin is encoded. The bins are first copied into chunks of
 // their own, so that a sent bin's memory goes back at once. The result is the bins of workers
 // 0..W-1 in this order, each in the order of its sender.
 template <class Target>
-void redistribute(std::vector<STRVertex*>& vertices, Target target) {
+void redistribute(std::vector<STRVertex*>& vertices, Target target, vertex_wire form) {
     // A single worker keeps every vertex where it is.
     if (_num_workers == 1) return;
     std::vector<std::vector<STRVertex*>> bins(static_cast<std::size_t>(_num_workers));
@@ -20,7 +20,9 @@ void redistribute(std::vector<STRVertex*>& vertices, Target target) {
         bins[to].push_back(STRVertex::move_to_group(v, STRVertex::SETTLED + 1 + static_cast<std::size_t>(to)));
     }
     std::vector<STRVertex*>().swap(vertices);
-    all_to_all_owned(bins);
+    all_to_all_owned(
+        bins, [form](ibinstream& m, const std::vector<STRVertex*>& bin) { write_vertices(m, bin, form); },
+        [form](obinstream& m, std::vector<STRVertex*>& bin) { read_vertices(m, bin, form); });
     std::size_t total = 0;
     for (const auto& bin : bins) total += bin.size();
     vertices.reserve(total);

@@ -62,7 +62,7 @@ bool STRWorker::run(const WorkerParams& params) {
         for (const std::string& path : files) load_graph(path.c_str());
     }
 
-    redistribute(vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); });
+    redistribute(vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); }, vertex_wire::by_id);
 
     stop_timer(TIMER_PHASE);
     print_phase_total("Load Time", TIMER_PHASE);
@@ -96,7 +96,7 @@ bool STRWorker::run(const WorkerParams& params) {
     redistribute(vertices, [&placement](const STRVertex* v) {
         const int* worker = placement.find(v->blk_id);
         return worker ? *worker : 0;
-    });
+    }, vertex_wire::by_block);
     group_by_block(vertices, nx * ny);
     stop_timer(TIMER_STEP);
     if (me == 0) emit_line(std::cout, stream_text("SYNC done in ", get_timer(TIMER_STEP), " seconds"));

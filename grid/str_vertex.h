@@ -12,6 +12,8 @@
 // chunks: the fixed fields, then one array per neighbour (weights, ids, block of the neighbour),
 // then the input line. The weights are read at load; the line is kept only when its neighbour pairs, read on
 // all white space, are not the parsed ids (the line is then written from its own text).
+enum class vertex_wire;
+
 class STRVertex {
 public:
     // nb_info entry of a neighbour about which nothing arrived: written as block 0, worker 0.
@@ -50,7 +52,7 @@ public:
     array_ref<char> line() { return {reinterpret_cast<char*>(nb_info().end()), line_len_}; }
     array_ref<const char> line() const { return {reinterpret_cast<const char*>(nb_info().end()), line_len_}; }
 
-    // The whole block, which is also the stream form.
+    // The whole block.
     std::size_t byte_size() const { return block_size(degree_, line_len_); }
 
 private:
@@ -58,17 +60,24 @@ private:
     static std::size_t block_size(std::uint32_t degree, std::uint32_t line_len) {
         return sizeof(STRVertex) + (sizeof(double) + sizeof(int) + 1) * std::size_t{degree} + line_len;
     }
-    friend STRVertex* read_vertex(obinstream& m);
+    friend STRVertex* read_vertex(obinstream& m, vertex_wire form);
 
     std::uint32_t degree_;
     std::uint32_t line_len_;
 };
 static_assert(sizeof(STRVertex) == 32, "the fixed fields have no padding");
 
-// Stream form: the block as it lies in memory: id, blk_id, x, y, degree n, line length L, the
-// n weights, the n ids, the n neighbour blocks, the L line bytes; 32 + 13n + L bytes.
-ibinstream& operator<<(ibinstream& m, const STRVertex& v);
-// A new vertex read from the stream's cursor.
-STRVertex* read_vertex(obinstream& m);
-// A vector of vertices reads as new vertices; the pointers it held before are left to their owner.
-obinstream& operator>>(obinstream& m, std::vector<STRVertex*>& v);
+// The fields a move carries: those its receiver still needs, as the wire costs more than the copy.
+enum class vertex_wire {
+    // Before the blocks are known: no blk_id and no nb_info, which arrive as zero and unknown.
+    // id, x, y, degree n, line length L, the n weights, the n ids, the L line bytes; 28 + 12n + L bytes.
+    by_id,
+    // After the blocks are set: no x and y, which nothing reads any more and arrive as zero.
+    // id, blk_id, n, L, the n weights, ids and neighbour blocks, the L line bytes; 16 + 13n + L bytes.
+    by_block,
+};
+
+// A count, then each vertex in `form`.
+void write_vertices(ibinstream& m, const std::vector<STRVertex*>& v, vertex_wire form);
+// New vertices for a count and vertices in `form`; the pointers v held before are left to their owner.
+void read_vertices(obinstream& m, std::vector<STRVertex*>& v, vertex_wire form);

@@ -65,16 +65,17 @@ void all_to_all(std::vector<T>& slots) {
 // One-vector form for slots of owned objects, in the same pairwise order: the objects of slot p
 // are deleted as soon as they are encoded, before anything of worker p's arrives, so a worker
 // never holds what it has sent beside what it receives. Slot p then holds the new objects that
-// worker p sent; the own slot is untouched.
-template <class T>
-void all_to_all_owned(std::vector<std::vector<T*>>& slots) {
+// worker p sent; the own slot is untouched. A slot travels as encode(ibinstream&, slot) writes it
+// and decode(obinstream&, slot) reads it back, for objects whose wire form depends on the move.
+template <class T, class Encode, class Decode>
+void all_to_all_owned(std::vector<std::vector<T*>>& slots, Encode encode, Decode decode) {
     start_timer(TIMER_COMM);
     const int n = _num_workers;
     const int me = _my_rank;
-    auto send_slot = [&slots](int p) {
+    auto send_slot = [&slots, &encode](int p) {
         ibinstream out;
         start_timer(TIMER_SERIALIZE);
-        out << slots[p];
+        encode(out, static_cast<const std::vector<T*>&>(slots[p]));
         stop_timer(TIMER_SERIALIZE);
         for (T* object : slots[p]) delete object;
         std::vector<T*>().swap(slots[p]);
@@ -82,12 +83,12 @@ void all_to_all_owned(std::vector<std::vector<T*>>& slots) {
         send_ibinstream(out, p);
         stop_timer(TIMER_TRANSFER);
     };
-    auto receive_slot = [](int p, std::vector<T*>& into) {
+    auto receive_slot = [&decode](int p, std::vector<T*>& into) {
         start_timer(TIMER_TRANSFER);
         obinstream in = recv_obinstream(p);
         stop_timer(TIMER_TRANSFER);
         start_timer(TIMER_SERIALIZE);
-        in >> into;
+        decode(in, into);
         stop_timer(TIMER_SERIALIZE);
     };
     for (int i = 0; i < n; ++i) {
@@ -104,4 +105,12 @@ void all_to_all_owned(std::vector<std::vector<T*>>& slots) {
         }
     }
     stop_timer(TIMER_COMM);
+}
+
+// The same with the slots in their codec form.
+template <class T>
+void all_to_all_owned(std::vector<std::vector<T*>>& slots) {
+    all_to_all_owned(
+        slots, [](ibinstream& m, const std::vector<T*>& slot) { m << slot; },
+        [](obinstream& m, std::vector<T*>& slot) { m >> slot; });
 }

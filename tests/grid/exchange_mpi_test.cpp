@@ -36,18 +36,17 @@ std::vector<typename std::remove_const<T>::type> as_vector(array_ref<T> a) {
 
 // Vertex i is created on worker i mod W whatever its owner; x and y remember who made it, in
 // which order.
-TEST(Redistribution, ByIdOrdersBinsByWorkerAndKeepsEveryField) {
+TEST(Redistribution, ByIdOrdersBinsByWorkerAndKeepsWhatItCarries) {
     const int W = _num_workers;
     const int me = _my_rank;
     STRRnd1 worker;
     for (int i = 0; i < 60; ++i) {
         const int id = (i % 3 == 0 ? -1 : 1) * (i * 7 + 1);
         if (i % W != me) continue;
-        STRVertex* v = make_vertex(id, {i, -i}, me, i, i % 2 ? "vertex " + std::to_string(id) : "");
-        v->nb_info()[1] = static_cast<std::uint8_t>(i);
-        worker.vertices.push_back(v);
+        worker.vertices.push_back(make_vertex(id, {i, -i}, me, i, i % 2 ? "vertex " + std::to_string(id) : ""));
     }
-    redistribute(worker.vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); });
+    redistribute(
+        worker.vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); }, vertex_wire::by_id);
 
     EXPECT_EQ(all_sum(static_cast<int>(worker.vertices.size())), 60);
     double last_creator = -1, last_index = -1;
@@ -57,12 +56,38 @@ TEST(Redistribution, ByIdOrdersBinsByWorkerAndKeepsEveryField) {
         EXPECT_EQ(v->x, i % W);
         EXPECT_EQ(as_vector(v->nbs()), (std::vector<int>{i, -i}));
         EXPECT_EQ(as_vector(v->weights()), (std::vector<double>{i / 2.0, -i / 2.0}));
-        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, static_cast<std::uint8_t>(i)}));
+        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, STRVertex::UNKNOWN_BLOCK}));
         EXPECT_EQ(std::string(v->line().begin(), v->line().end()), i % 2 ? "vertex " + std::to_string(v->id) : "");
         // Bins come in worker order, each in its sender's order.
         EXPECT_TRUE(v->x > last_creator || (v->x == last_creator && v->y > last_index));
         last_creator = v->x;
         last_index = v->y;
+    }
+}
+
+// After the blocks are set, a vertex arrives with its block, its neighbours' blocks and its line.
+TEST(Redistribution, ByBlockKeepsBlocksAndLine) {
+    const int W = _num_workers;
+    const int me = _my_rank;
+    STRRnd1 worker;
+    for (int id = 0; id < 60; ++id) {
+        if (id % W != me) continue;
+        STRVertex* v = make_vertex(id, {id + 1, id + 2}, 1.0, 2.0, id % 2 ? "line " + std::to_string(id) : "");
+        v->blk_id = id % 16;
+        v->nb_info()[1] = static_cast<std::uint8_t>(id % 16);
+        worker.vertices.push_back(v);
+    }
+    redistribute(worker.vertices, [W](const STRVertex* v) { return (v->blk_id * 3) % W; }, vertex_wire::by_block);
+
+    EXPECT_EQ(all_sum(static_cast<int>(worker.vertices.size())), 60);
+    for (const STRVertex* v : worker.vertices) {
+        const int id = v->id;
+        EXPECT_EQ(v->blk_id, id % 16);
+        EXPECT_EQ((v->blk_id * 3) % W, me);
+        EXPECT_EQ(as_vector(v->nbs()), (std::vector<int>{id + 1, id + 2}));
+        EXPECT_EQ(as_vector(v->weights()), (std::vector<double>{(id + 1) / 2.0, (id + 2) / 2.0}));
+        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, static_cast<std::uint8_t>(id % 16)}));
+        EXPECT_EQ(std::string(v->line().begin(), v->line().end()), id % 2 ? "line " + std::to_string(id) : "");
     }
 }
 

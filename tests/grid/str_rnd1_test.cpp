@@ -165,43 +165,57 @@ TEST_F(Round1Lines, LongLinesAndLongestPiecesAreWrittenWhole) {
     EXPECT_EQ(written(kept, {}), kept_expected + "\n");
 }
 
-TEST_F(Round1Lines, StreamFormSizeAndRoundTrip) {
-    STRVertex* v = STRVertex::create(2, 20);
-    v->id = -3;
-    v->blk_id = 14;
-    v->x = 1.5;
-    v->y = -2.5;
-    v->nbs()[0] = 4;
-    v->nbs()[1] = -4;
-    v->weights()[0] = 0.25;
-    v->weights()[1] = 2e300;
-    v->nb_info()[1] = 7;
+// Each move carries only what its receiver reads: the move by id no block information, the move
+// by block no coordinates.
+TEST_F(Round1Lines, WireFormsSizeAndRoundTrip) {
+    const std::uint8_t U = STRVertex::UNKNOWN_BLOCK;
+    struct Case {
+        vertex_wire form;
+        std::size_t bytes_per_vertex;
+        int blk_id;
+        double x, y;
+        std::vector<std::uint8_t> nb_info;
+    } cases[] = {
+        {vertex_wire::by_id, 28 + 24 + 20, 0, 1.5, -2.5, {U, U}},
+        {vertex_wire::by_block, 16 + 26 + 20, 14, 0.0, 0.0, {U, 7}},
+    };
     const std::string line = "-3 1.5 -2.5\t4 1 -4 2";
-    std::copy(line.begin(), line.end(), v->line().begin());
-    std::vector<STRVertex*> sent{v, v};
-    ibinstream out;
-    out << sent;
-    delete v;
-    ASSERT_EQ(out.size(), 8u + 2 * 78u);
+    for (const Case& c : cases) {
+        STRVertex* v = STRVertex::create(2, 20);
+        v->id = -3;
+        v->blk_id = 14;
+        v->x = 1.5;
+        v->y = -2.5;
+        v->nbs()[0] = 4;
+        v->nbs()[1] = -4;
+        v->weights()[0] = 0.25;
+        v->weights()[1] = 2e300;
+        v->nb_info()[1] = 7;
+        std::copy(line.begin(), line.end(), v->line().begin());
+        ibinstream out;
+        write_vertices(out, {v, v}, c.form);
+        delete v;
+        ASSERT_EQ(out.size(), 8u + 2 * c.bytes_per_vertex);
 
-    char* bytes = new char[out.size()];
-    std::memcpy(bytes, out.get_buffer(), out.size());
-    obinstream in(bytes, out.size());
-    std::vector<STRVertex*> back;
-    in >> back;
-    EXPECT_TRUE(in.end());
-    ASSERT_EQ(back.size(), 2u);
-    for (STRVertex* b : back) {
-        const STRVertex& r = *b;
-        EXPECT_EQ(r.id, -3);
-        EXPECT_EQ(r.blk_id, 14);
-        EXPECT_EQ(r.x, 1.5);
-        EXPECT_EQ(r.y, -2.5);
-        EXPECT_EQ(as_vector(r.nbs()), (std::vector<int>{4, -4}));
-        EXPECT_EQ(as_vector(r.weights()), (std::vector<double>{0.25, 2e300}));
-        EXPECT_EQ(as_vector(r.nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, 7}));
-        EXPECT_EQ(std::string(r.line().begin(), r.line().end()), line);
-        delete b;
+        char* bytes = new char[out.size()];
+        std::memcpy(bytes, out.get_buffer(), out.size());
+        obinstream in(bytes, out.size());
+        std::vector<STRVertex*> back;
+        read_vertices(in, back, c.form);
+        EXPECT_TRUE(in.end());
+        ASSERT_EQ(back.size(), 2u);
+        for (STRVertex* b : back) {
+            const STRVertex& r = *b;
+            EXPECT_EQ(r.id, -3);
+            EXPECT_EQ(r.blk_id, c.blk_id);
+            EXPECT_EQ(r.x, c.x);
+            EXPECT_EQ(r.y, c.y);
+            EXPECT_EQ(as_vector(r.nbs()), (std::vector<int>{4, -4}));
+            EXPECT_EQ(as_vector(r.weights()), (std::vector<double>{0.25, 2e300}));
+            EXPECT_EQ(as_vector(r.nb_info()), c.nb_info);
+            EXPECT_EQ(std::string(r.line().begin(), r.line().end()), line);
+            delete b;
+        }
     }
 }
 
