@@ -1,5 +1,13 @@
 #include "refine/block_relabeling.h"
 
+namespace {
+// A block's search visits its vertices in an order no cache foresees, so the queue is read
+// ahead: the neighbour range of the vertex this far ahead is asked for, then (at half the
+// distance, its range known by then) its neighbours.
+constexpr std::size_t kRangeAhead = 16;
+constexpr std::size_t kTargetsAhead = 8;
+}  // namespace
+
 int relabel_blocks(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
                    const InBlockAdjacency& adjacency, int first_number, std::vector<int>& moved_to) {
     int next_number = first_number;
@@ -23,6 +31,9 @@ int relabel_blocks(const std::vector<STR2Vertex*>& vertices, const std::vector<S
             visited[i] = 1;
             order.push_back(i);
             for (std::size_t head = order.size() - 1; head < order.size(); ++head) {
+                if (head + kRangeAhead < order.size()) __builtin_prefetch(first + order[head + kRangeAhead]);
+                if (head + kTargetsAhead < order.size())
+                    __builtin_prefetch(adjacency.targets.data() + first[order[head + kTargetsAhead]]);
                 const int local = order[head];
                 piece[local] = next_number;
                 for (std::size_t e = first[local]; e < first[local + 1]; ++e) {

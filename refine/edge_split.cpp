@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+// How many vertices ahead the lookups of their in-block entries are prefetched.
+namespace {
+constexpr int kLookAhead = 8;
+}  // namespace
+
 void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
                  const IdIndex& positions, InBlockAdjacency& adjacency) {
     adjacency.first.assign(vertices.size() + 1, 0);
@@ -10,6 +15,11 @@ void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR
     for (const STR2Block* block : blocks) {
         for (int i = block->begin; i < block->begin + block->size; ++i) {
             adjacency.first[i] = adjacency.targets.size();
+            if (i + kLookAhead < static_cast<int>(vertices.size())) {
+                const STR2Vertex& ahead = *vertices[i + kLookAhead];
+                for (const triplet& entry : ahead.edges)
+                    if (entry.v2 == ahead.blk_id) positions.prefetch(entry.v1);
+            }
             TripletSpan edges = vertices[i]->edges;
             out_block.clear();
             std::size_t in_count = 0;

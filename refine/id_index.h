@@ -24,6 +24,13 @@ public:
         return added;
     }
 
+    // Asks for the slot where a lookup or an assignment of id starts, so that a pass over many
+    // ids can overlap their cache misses instead of waiting for each in turn. Always inlined:
+    // as a call of its own the compiler takes it for free of effects and drops it.
+    __attribute__((always_inline)) void prefetch(int id) const {
+        if (slots_.size() != 0) __builtin_prefetch(&slots_[home(code_of(id))]);
+    }
+
     // The index of id, or -1 when it has none.
     int find(int id) const {
         if (slots_.size() == 0) return -1;

@@ -9,7 +9,13 @@
 // index of the same vertices in another order is overwritten entry by entry. True when no id
 // was there before.
 inline bool index_positions(const std::vector<STR2Vertex*>& vertices, IdIndex& positions) {
+    // Slots are asked for this many vertices ahead, so that their cache misses overlap.
+    constexpr int kLookAhead = 16;
+    const int n = static_cast<int>(vertices.size());
     bool all_new = true;
-    for (int k = 0; k < static_cast<int>(vertices.size()); ++k) all_new &= positions.assign(vertices[k]->id, k);
+    for (int k = 0; k < n; ++k) {
+        if (k + kLookAhead < n) positions.prefetch(vertices[k + kLookAhead]->id);
+        all_new &= positions.assign(vertices[k]->id, k);
+    }
     return all_new;
 }
