@@ -7,9 +7,10 @@
 #include "runtime/worker_identity.h"
 
 // Moves every vertex to the worker that `target` names, carrying the fields of `form` (a vertex
-// that stays keeps all of them): each other one is serialized once through the exchange and deleted as soon as its bin is encoded. The bins are first copied into chunks of
-// their own, so that a sent bin's memory goes back at once. The result is the bins of workers
-// 0..W-1 in this order, each in the order of its sender.
+// that stays keeps all of them): each other one is serialized once through the exchange and
+// deleted as soon as its bin is encoded. The bins are first copied into chunks of their own
+// (unless they were created there), so that a sent bin's memory goes back at once. The result is
+// the bins of workers 0..W-1 in this order, each in the order of its sender.
 template <class Target>
 void redistribute(std::vector<STRVertex*>& vertices, Target target, vertex_wire form) {
     // A single worker keeps every vertex where it is.
@@ -17,7 +18,7 @@ void redistribute(std::vector<STRVertex*>& vertices, Target target, vertex_wire 
     std::vector<std::vector<STRVertex*>> bins(static_cast<std::size_t>(_num_workers));
     for (STRVertex*& v : vertices) {
         const int to = target(v);
-        bins[to].push_back(STRVertex::move_to_group(v, STRVertex::SETTLED + 1 + static_cast<std::size_t>(to)));
+        bins[to].push_back(STRVertex::move_to_group(v, STRVertex::bound_for(to)));
     }
     std::vector<STRVertex*>().swap(vertices);
     all_to_all_owned(

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "grid/fixed_format.h"
+#include "grid/owner_by_id.h"
 #include "grid/text_numbers.h"
 #include "runtime/fatal.h"
 #include "runtime/worker_identity.h"
@@ -130,7 +131,11 @@ STRVertex* STRRnd1::toVertex(char* text) {
 
     const std::uint32_t degree = static_cast<std::uint32_t>(parsed_nbs.size());
     const std::size_t line_len = static_cast<std::size_t>(text_end - text);
-    STRVertex* v = STRVertex::create(degree, keep_line ? static_cast<std::uint32_t>(line_len) : 0);
+    // Created among the vertices bound for its owner, the move by id sends it without a copy; with
+    // one worker nothing moves.
+    const std::size_t group =
+        _num_workers > 1 ? STRVertex::bound_for(owner_by_id(vertex_id, _num_workers)) : STRVertex::SETTLED;
+    STRVertex* v = STRVertex::create(degree, keep_line ? static_cast<std::uint32_t>(line_len) : 0, group);
     v->id = vertex_id;
     v->x = parse_double(x.begin, x.end);
     v->y = parse_double(y.begin, y.end);

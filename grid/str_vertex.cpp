@@ -14,6 +14,7 @@ STRVertex* STRVertex::create(std::uint32_t degree, std::uint32_t line_len, std::
 }
 
 STRVertex* STRVertex::move_to_group(STRVertex* v, std::size_t group) {
+    if (vertex_chunks::group_of(v) == group) return v;
     const std::size_t bytes = v->byte_size();
     void* block = vertex_chunks::allocate(bytes, group);
     std::memcpy(block, static_cast<const void*>(v), bytes);

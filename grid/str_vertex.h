@@ -19,13 +19,15 @@ public:
     // nb_info entry of a neighbour about which nothing arrived: written as block 0, worker 0.
     static constexpr std::uint8_t UNKNOWN_BLOCK = 0xFF;
 
-    // Chunk group of the vertices that stay on this worker (loaded or received).
+    // Chunk group of the vertices that stay on this worker (received, or loaded by one worker).
     static constexpr std::size_t SETTLED = 0;
+    // Chunk group of the vertices bound for `worker` in the next move.
+    static std::size_t bound_for(int worker) { return SETTLED + 1 + static_cast<std::size_t>(worker); }
 
     // A vertex with `degree` neighbours (all UNKNOWN_BLOCK) and room for a kept line; the other
     // fields are zero, the creator's to set.
     static STRVertex* create(std::uint32_t degree, std::uint32_t line_len, std::size_t group = SETTLED);
-    // A copy of v in `group`; v is deleted.
+    // v itself when it lies in `group` already, else a copy of v in `group`, v deleted.
     static STRVertex* move_to_group(STRVertex* v, std::size_t group);
     static void operator delete(void* block) { vertex_chunks::release(block); }
     // Only create() makes a vertex: its arrays follow it in the same block.

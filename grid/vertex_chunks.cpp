@@ -10,11 +10,9 @@
 namespace vertex_chunks {
 namespace {
 
-constexpr std::size_t NO_GROUP = ~std::size_t{0};
-
 struct chunk_header {
     std::size_t live;   // blocks not yet released
-    std::size_t group;  // whose current chunk it may be; NO_GROUP for a block of its own
+    std::size_t group;  // the group it was carved for; NO_GROUP for a block of its own
     std::size_t bytes;  // length of the mapping
 };
 constexpr std::size_t HEADER_BYTES = sizeof(chunk_header);
@@ -99,11 +97,7 @@ void* allocate(std::size_t bytes, std::size_t group) {
     current_chunk& current = groups[group];
     if (current.chunk == nullptr || current.used + bytes > CHUNK_BYTES) {
         // A full chunk whose blocks are all gone already is not needed any more.
-        if (current.chunk != nullptr && current.chunk->live == 0) {
-            drop_chunk(current.chunk);
-        } else if (current.chunk != nullptr) {
-            current.chunk->group = NO_GROUP;
-        }
+        if (current.chunk != nullptr && current.chunk->live == 0) drop_chunk(current.chunk);
         current.chunk = new_chunk(group);
         current.used = HEADER_BYTES;
     }
@@ -113,15 +107,23 @@ void* allocate(std::size_t bytes, std::size_t group) {
     return block;
 }
 
+namespace {
+chunk_header* chunk_of(const void* block) {
+    return reinterpret_cast<chunk_header*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK_BYTES - 1));
+}
+}  // namespace
+
 void release(void* block) {
-    chunk_header* chunk =
-        reinterpret_cast<chunk_header*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK_BYTES - 1));
+    chunk_header* chunk = chunk_of(block);
     --state().live_blocks;
     if (--chunk->live == 0) {
-        if (chunk->group != NO_GROUP) state().groups[chunk->group] = current_chunk{};
+        if (chunk->group != NO_GROUP && state().groups[chunk->group].chunk == chunk)
+            state().groups[chunk->group] = current_chunk{};
         drop_chunk(chunk);
     }
     drop_spares_when_empty();
 }
+
+std::size_t group_of(const void* block) { return chunk_of(block)->group; }
 
 }  // namespace vertex_chunks

@@ -17,5 +17,9 @@ constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 21;
 void* allocate(std::size_t bytes, std::size_t group);
 // Gives a block back; its chunk goes when its last block does.
 void release(void* block);
+// The group whose chunk holds `block`, or NO_GROUP for a block with a chunk of its own.
+std::size_t group_of(const void* block);
+
+constexpr std::size_t NO_GROUP = ~std::size_t{0};
 
 }  // namespace vertex_chunks
