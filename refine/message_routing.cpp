@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr std::size_t kLookAhead = 16;
+
 // Calls deliver(index, triplet) for every message whose key is a local vertex, in the order of
 // arrival (see deliver_messages).
 template <class Deliver>
@@ -23,7 +25,12 @@ void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
                     if (edges[j].v3 == me) deliver_to(edges[j].v1, sender);
             }
         }
-        for (const Round2Message& m : slots[w]) deliver_to(m.key, m.msg);
+        // The keys arrive in no useful order: their slots in the index are asked for ahead.
+        const std::vector<Round2Message>& slot = slots[w];
+        for (std::size_t k = 0; k < slot.size(); ++k) {
+            if (k + kLookAhead < slot.size()) vid_to_pos.prefetch(slot[k + kLookAhead].key);
+            deliver_to(slot[k].key, slot[k].msg);
+        }
     }
 }
 

@@ -49,6 +49,17 @@ public:
         triplet* const placed_entries = entries.take(first[n].entries);
         char* const placed_text = text.take(first[n].text);
         for (std::size_t i = 0; i < n; ++i) {
+            // The places written are asked for ahead: where the vertex moving this far ahead
+            // finds its starts, its record, and (at half the distance) its entries and text.
+            if (i + kWriteAhead < n) {
+                __builtin_prefetch(&first[moved_to[i + kWriteAhead]]);
+                __builtin_prefetch(placed + moved_to[i + kWriteAhead], 1);
+            }
+            if (i + kWriteAhead / 2 < n) {
+                const Start& ahead = first[moved_to[i + kWriteAhead / 2]];
+                __builtin_prefetch(placed_entries + ahead.entries, 1);
+                __builtin_prefetch(placed_text + ahead.text, 1);
+            }
             const STR2Vertex* v = vertices[i];
             if (i % kReleaseStride == 0) release_chunks_before(*v);
             const Start& at = first[moved_to[i]];
@@ -65,6 +76,7 @@ public:
 
 private:
     static constexpr std::size_t kReleaseStride = 1 << 16;
+    static constexpr std::size_t kWriteAhead = 16;
 
     struct Start {
         std::size_t entries;
