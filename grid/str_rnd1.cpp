@@ -33,20 +33,26 @@ token next_token(const char*& cursor, char delimiter) {
     return {begin, end};
 }
 
-bool carries_no_vertex(const char* line) {
-    for (; *line; ++line)
-        if (*line != ' ' && *line != '\t' && *line != '\r') return false;
-    return true;
-}
-
 // White space as a C++ stream sees it.
 inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// White space other than blanks in [begin, end).
-std::size_t other_space_count(const char* begin, const char* end) {
-    std::size_t n = 0;
-    for (const char* p = begin; p < end; ++p) n += static_cast<unsigned char>(*p - '\t') < 5;
-    return n;
+// What one pass over a line tells: its end, whether it holds more than blanks, TABs and CRs
+// (else it carries no vertex), and how much white space other than blanks it holds.
+struct line_scan {
+    const char* end;
+    bool blank;
+    std::size_t other_spaces;
+};
+line_scan scan_line(const char* line) {
+    line_scan scan{line, true, 0};
+    const char* p = line;
+    for (; *p; ++p) {
+        const bool other_space = static_cast<unsigned char>(*p - '\t') < 5;
+        scan.other_spaces += other_space;
+        scan.blank = scan.blank && (*p == ' ' || *p == '\t' || *p == '\r');
+    }
+    scan.end = p;
+    return scan;
 }
 
 // Next white-space-separated word of [p, end), or false at the end.
@@ -94,9 +100,10 @@ constexpr std::size_t MAX_GROUP_CHARS = 3 * 11 + MAX_FIXED_CHARS + 4;
 }  // namespace
 
 STRVertex* STRRnd1::toVertex(char* text) {
-    if (carries_no_vertex(text)) return nullptr;
+    const line_scan scan = scan_line(text);
+    if (scan.blank) return nullptr;
     const char* source = input_path ? input_path : "(unknown input)";
-    const char* const text_end = text + std::strlen(text);
+    const char* const text_end = scan.end;
 
     const char* cursor = text;
     const token id = next_token(cursor, ' ');
@@ -124,7 +131,7 @@ STRVertex* STRRnd1::toVertex(char* text) {
 
     // The writer reads the pairs on all white space. With no white space but blanks and the TAB
     // that ends y, its words are the tokens cut here; otherwise they are compared one by one.
-    const std::size_t spaces = other_space_count(text, text_end);
+    const std::size_t spaces = scan.other_spaces;
     const bool words_are_tokens =
         std::find(y.begin, y.end, ' ') == y.end && (spaces == 0 || (spaces == 1 && *y.end == '\t'));
     const bool keep_line = !words_are_tokens && !word_pairs_match(text, text_end, parsed_nbs, parsed_weights);

@@ -3,7 +3,6 @@
 // Number conversions of the text formats with the results of strtol (base 10) and strtod, on a
 // token given as [begin, end), without their per-call cost in the common cases.
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -14,11 +13,15 @@
 // 0 without digits; LONG_MAX / LONG_MIN when the value does not fit.
 inline long parse_long(const char* begin, const char* end) {
     const char* p = begin;
-    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    // The C locale's white space, which is all the program ever runs in.
+    while (p < end && (*p == ' ' || static_cast<unsigned char>(*p - '\t') < 5)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     const std::uint64_t limit = negative ? static_cast<std::uint64_t>(LONG_MAX) + 1 : LONG_MAX;
     std::uint64_t magnitude = 0;
+    // 18 digits stay below 10^18 and cannot reach the limit: only longer runs are checked.
+    const char* unchecked_end = end - p > 18 ? p + 18 : end;
+    for (; p < unchecked_end && *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
     bool saturated = false;
     for (; p < end && *p >= '0' && *p <= '9'; ++p) {
         const unsigned digit = static_cast<unsigned>(*p - '0');
