@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "refine/mapped_array.h"
 
@@ -29,6 +30,18 @@ public:
     // as a call of its own the compiler takes it for free of effects and drops it.
     __attribute__((always_inline)) void prefetch(int id) const {
         if (slots_.size() != 0) __builtin_prefetch(&slots_[home(code_of(id))]);
+    }
+
+    // Every index i becomes moved_to[i]: one pass over the slots in order, where assigning the
+    // ids again writes them all at random.
+    void remap(const std::vector<int>& moved_to) {
+        constexpr std::size_t kLookAhead = 64;
+        const std::size_t n = slots_.size();
+        for (std::size_t s = 0; s < n; ++s) {
+            if (s + kLookAhead < n && slots_[s + kLookAhead].code != 0)
+                __builtin_prefetch(&moved_to[slots_[s + kLookAhead].index]);
+            if (slots_[s].code != 0) slots_[s].index = moved_to[slots_[s].index];
+        }
     }
 
     // The index of id, or -1 when it has none.

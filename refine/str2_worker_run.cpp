@@ -51,8 +51,13 @@ bool STR2Worker::run(const WorkerParams& params) {
     reset_timer(TIMER_PHASE);
     superstep1();
 
-    // The order of vertices is final from here on.
-    index_positions(vertices, message_buffer->vid_to_pos);
+    // The order of vertices is final from here on. Distinct ids simply follow their vertex; a
+    // repeated id must find its last index in the new order.
+    if (ids_repeat) {
+        index_positions(vertices, message_buffer->vid_to_pos);
+    } else {
+        message_buffer->vid_to_pos.remap(relabel_moves);
+    }
     aim_in_block_entries(vertices, relabel_moves, ids_repeat, message_buffer->vid_to_pos);
     std::vector<int>().swap(relabel_moves);
 

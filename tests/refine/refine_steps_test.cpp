@@ -137,6 +137,18 @@ TEST(IdIndex, FindsTheLastIndexOfEveryIdAndNothingElse) {
     EXPECT_EQ(IdIndex().find(0), -1);
 }
 
+TEST(IdIndex, RemappingMovesEveryIndexAndLeavesMissingIdsMissing) {
+    IdIndex index(40);
+    std::vector<int> moved_to(40);
+    for (int k = 0; k < 40; ++k) {
+        index.assign(1000 - 37 * k, k);
+        moved_to[k] = (k * 7) % 40;
+    }
+    index.remap(moved_to);
+    for (int k = 0; k < 40; ++k) EXPECT_EQ(index.find(1000 - 37 * k), (k * 7) % 40) << k;
+    EXPECT_EQ(index.find(1001), -1);
+}
+
 TEST(SplitEdges, InBlockEntriesComeFirstWithTheNeighbourIndex) {
     Graph g;
     // Vertex 11 at index 4 and vertex 13 at index 9, all in block 5.
