@@ -106,11 +106,3 @@ void all_to_all_owned(std::vector<std::vector<T*>>& slots, Encode encode, Decode
     }
     stop_timer(TIMER_COMM);
 }
-
-// The same with the slots in their codec form.
-template <class T>
-void all_to_all_owned(std::vector<std::vector<T*>>& slots) {
-    all_to_all_owned(
-        slots, [](ibinstream& m, const std::vector<T*>& slot) { m << slot; },
-        [](obinstream& m, std::vector<T*>& slot) { m >> slot; });
-}

@@ -107,6 +107,32 @@ TEST(AllToAll, PointerSlotsReceiveOnlyNewObjects) {
     }
 }
 
+TEST(AllToAll, OwnedSlotsAreDeletedOnceSentAndRefilledWithNewObjects) {
+    const int before = counted::alive;
+    std::vector<std::vector<counted*>> slots(W());
+    for (int p = 0; p < W(); ++p)
+        for (int k = 0; k <= p; ++k) {
+            slots[p].push_back(new counted);
+            slots[p].back()->value = me() * 100 + k;
+        }
+    all_to_all_owned(
+        slots, [](ibinstream& m, const std::vector<counted*>& slot) { m << slot; },
+        [](obinstream& m, std::vector<counted*>& slot) { m >> slot; });
+    int held = 0;
+    for (int p = 0; p < W(); ++p) {
+        // Worker p sent me its slot for me: me + 1 objects.
+        const std::size_t expected = p == me() ? static_cast<std::size_t>(p + 1) : static_cast<std::size_t>(me() + 1);
+        ASSERT_EQ(slots[p].size(), expected) << "slot " << p;
+        for (std::size_t k = 0; k < expected; ++k)
+            EXPECT_EQ(slots[p][k]->value, (p == me() ? me() : p) * 100 + static_cast<int>(k));
+        held += static_cast<int>(expected);
+    }
+    // Only what is held now is alive: every sent object was deleted.
+    EXPECT_EQ(counted::alive - before, held);
+    for (auto& slot : slots)
+        for (counted* c : slot) delete c;
+}
+
 TEST(Collectives, GatherFillsOtherSlotsAndLeavesTheMastersOwn) {
     if (me() == 0) {
         std::vector<int> counts(W(), 0);
