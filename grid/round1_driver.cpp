@@ -102,10 +102,7 @@ bool STRWorker::run(const WorkerParams& params) {
     if (me == 0) emit_line(std::cout, stream_text("SYNC done in ", get_timer(TIMER_STEP), " seconds"));
 
     stop_timer(TIMER_PHASE);
-    print_phase_total("Communication Time", TIMER_COMM);
-    print_phase_total("- Serialization Time", TIMER_SERIALIZE);
-    print_phase_total("- Transfer Time", TIMER_TRANSFER);
-    print_phase_total("Total Computational Time", TIMER_PHASE);
+    print_computation_totals();
 
     reset_timer(TIMER_PHASE);
     const std::string part_path = params.output_path + "/part_" + std::to_string(me);

@@ -92,10 +92,7 @@ bool STR2Worker::run(const WorkerParams& params) {
     print_step_time();
 
     stop_timer(TIMER_PHASE);
-    print_phase_total("Communication Time", TIMER_COMM);
-    print_phase_total("- Serialization Time", TIMER_SERIALIZE);
-    print_phase_total("- Transfer Time", TIMER_TRANSFER);
-    print_phase_total("Total Computational Time", TIMER_PHASE);
+    print_computation_totals();
 
     reset_timer(TIMER_PHASE);
     hdfsFS fs = getHdfsFS();

@@ -27,3 +27,11 @@ inline void print_phase_total(const char* label, int slot) {
     std::snprintf(text, sizeof text, "%s : %f seconds", label, get_timer(slot));
     emit_line(std::cout, text);
 }
+
+// The master's four lines that close a round's computation phase.
+inline void print_computation_totals() {
+    print_phase_total("Communication Time", TIMER_COMM);
+    print_phase_total("- Serialization Time", TIMER_SERIALIZE);
+    print_phase_total("- Transfer Time", TIMER_TRANSFER);
+    print_phase_total("Total Computational Time", TIMER_PHASE);
+}
