@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/worker_identity.h"
+#include "tests/support/local_files.h"
 
 // A fresh cluster namespace shared by every worker of a test: the master makes it and tells
 // the others, and removes it once all are done with it.
@@ -34,16 +35,6 @@ public:
 private:
     std::string root_;
 };
-
-inline void write_file(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

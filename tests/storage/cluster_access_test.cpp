@@ -12,13 +12,13 @@ class DirCheckTest : public ClusterRootTest {
 protected:
     void SetUp() override {
         ClusterRootTest::SetUp();
-        writeFile(local("/in/part_0"), "input");
-        writeFile(local("/old/part_0"), "earlier run");
+        write_file(local("/in/part_0"), "input");
+        write_file(local("/old/part_0"), "earlier run");
     }
     bool isEmptyDir(const std::string& cluster_path) const {
         return std::filesystem::is_directory(local(cluster_path)) && std::filesystem::is_empty(local(cluster_path));
     }
-    bool untouched() const { return readFile(local("/old/part_0")) == "earlier run"; }
+    bool untouched() const { return read_file(local("/old/part_0")) == "earlier run"; }
 };
 
 TEST_F(DirCheckTest, Outcomes) {
@@ -40,7 +40,7 @@ TEST_F(DirCheckTest, Outcomes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.input) + " -> " + c.output + (c.print ? " print" : "") + (c.force ? " force" : ""));
         std::filesystem::remove_all(local("/new"));
-        writeFile(local("/old/part_0"), "earlier run");
+        write_file(local("/old/part_0"), "earlier run");
         CaptureStderr();
         EXPECT_EQ(dirCheck(c.input, c.output, c.print, c.force), c.result);
         EXPECT_EQ(GetCapturedStderr(), c.stderr_text);
@@ -77,7 +77,7 @@ TEST_F(DirCheckTest, OutputOnlyFormAlwaysPrints) {
 }
 
 TEST_F(DirCheckTest, FailedDeleteOrCreateEndsTheJob) {
-    writeFile(local("/plain"), "a file where a directory would go");
+    write_file(local("/plain"), "a file where a directory would go");
     EXPECT_EXIT(dirCheck("/in", "/plain/out", true, false), ExitedWithCode(255), exactly("Failed to create folder /plain/out!\n"));
     EXPECT_EXIT(dirCheck("/in", "/plain/out", false, false), ExitedWithCode(255), exactly(""));
     // The namespace root exists and can never be deleted.
@@ -96,7 +96,7 @@ TEST_F(HandlesTest, RefusedOpensEndTheJobNamingThePath) {
 }
 
 TEST_F(HandlesTest, HandlesReachTheClusterAndTheLocalFileSystem) {
-    writeFile(scratch + "/local.txt", "L");
+    write_file(scratch + "/local.txt", "L");
     hdfsFS cluster = getHdfsFS();
     hdfsFS local_fs = getlocalFS();
     hdfsFile out = getWHandle("/f", cluster);
@@ -109,13 +109,13 @@ TEST_F(HandlesTest, HandlesReachTheClusterAndTheLocalFileSystem) {
     EXPECT_EQ(hdfsRead(local_fs, in, &byte, 1), 1);
     EXPECT_EQ(byte, 'L');
     hdfsCloseFile(local_fs, in);
-    EXPECT_EQ(readFile(local("/f")), "C");
+    EXPECT_EQ(read_file(local("/f")), "C");
     hdfsDisconnect(local_fs);
     hdfsDisconnect(cluster);
 }
 
 TEST_F(HandlesTest, RefusedConnectionEndsTheJob) {
-    writeFile(root + "/plain", "x");
+    write_file(root + "/plain", "x");
     setenv("CLUSTER_FS_ROOT", (root + "/plain/root").c_str(), 1);
     EXPECT_EXIT(getHdfsFS(), ExitedWithCode(255), exactly("Failed to connect to HDFS!\n"));
 }

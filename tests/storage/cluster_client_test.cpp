@@ -62,7 +62,7 @@ TEST_F(ClusterClientTest, ConnectCreatesAMissingRoot) {
 }
 
 TEST_F(ClusterClientTest, ConnectFailsWhenTheRootCannotBeADirectory) {
-    writeFile(root + "/plain", "x");
+    write_file(root + "/plain", "x");
     const std::string under_file = root + "/plain/root";
     setenv("CLUSTER_FS_ROOT", under_file.c_str(), 1);
     EXPECT_EQ(hdfsConnect("localhost", 9000), nullptr);
@@ -70,7 +70,7 @@ TEST_F(ClusterClientTest, ConnectFailsWhenTheRootCannotBeADirectory) {
 
 TEST_F(ClusterClientTest, PathsResolveLexicallyInsideTheRoot) {
     put("//a///b/./c/../f", "bytes");
-    EXPECT_EQ(readFile(local("/a/b/f")), "bytes");
+    EXPECT_EQ(read_file(local("/a/b/f")), "bytes");
     EXPECT_EQ(hdfsExists(fs, "a/b/f"), 0);
     EXPECT_EQ(hdfsExists(fs, "/a/b/c/.."), 0);
 }
@@ -78,7 +78,7 @@ TEST_F(ClusterClientTest, PathsResolveLexicallyInsideTheRoot) {
 TEST_F(ClusterClientTest, PathsLeavingTheRootAreRefusedLikeMissingOnes) {
     // A file beside the root that these paths would reach if they were not confined.
     const std::string beside = scratch + "/victim";
-    writeFile(beside, "keep");
+    write_file(beside, "keep");
     const std::string escape = "/../" + std::filesystem::path(scratch).filename().string() + "/victim";
     const std::string escape_dir = "/../" + std::filesystem::path(scratch).filename().string();
     for (const std::string& path : {escape, "/x/../../" + escape.substr(4), std::string("..")}) {
@@ -91,12 +91,12 @@ TEST_F(ClusterClientTest, PathsLeavingTheRootAreRefusedLikeMissingOnes) {
     }
     int n = 7;
     EXPECT_EQ(hdfsListDirectory(fs, escape_dir.c_str(), &n), nullptr);
-    EXPECT_EQ(readFile(beside), "keep");
+    EXPECT_EQ(read_file(beside), "keep");
     EXPECT_FALSE(std::filesystem::exists(scratch + "/victim/sub"));
 }
 
 TEST_F(ClusterClientTest, SymlinksOutOfTheRootAreNotFollowed) {
-    writeFile(scratch + "/outside/file", "keep");
+    write_file(scratch + "/outside/file", "keep");
     std::filesystem::create_directory_symlink(scratch + "/outside", local("/link"));
     EXPECT_NE(hdfsExists(fs, "/link/file"), 0);
     EXPECT_EQ(hdfsOpenFile(fs, "/link/file", 0x40, 0, 0, 0), nullptr);
@@ -105,7 +105,7 @@ TEST_F(ClusterClientTest, SymlinksOutOfTheRootAreNotFollowed) {
     EXPECT_EQ(hdfsDelete(fs, "/link"), -1);
     int n = 0;
     EXPECT_EQ(hdfsListDirectory(fs, "/link", &n), nullptr);
-    EXPECT_EQ(readFile(scratch + "/outside/file"), "keep");
+    EXPECT_EQ(read_file(scratch + "/outside/file"), "keep");
     EXPECT_FALSE(std::filesystem::exists(scratch + "/outside/new"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(ClusterClientTest, SymlinkInsideTheRootIsFollowedAndDeletedAlone) {
     std::filesystem::create_directory_symlink(local("/real"), local("/alias"));
     EXPECT_EQ(hdfsExists(fs, "/alias/file"), 0);
     EXPECT_EQ(hdfsDelete(fs, "/alias"), 0);
-    EXPECT_EQ(readFile(local("/real/file")), "abc");
+    EXPECT_EQ(read_file(local("/real/file")), "abc");
 }
 
 TEST_F(ClusterClientTest, DeleteRemovesATreeOrAFile) {
@@ -148,18 +148,18 @@ TEST_F(ClusterClientTest, OpenFlags) {
 
     put("/f", "a long first content");
     put("/f", "short");
-    EXPECT_EQ(readFile(local("/f")), "short") << "0x41 truncates";
+    EXPECT_EQ(read_file(local("/f")), "short") << "0x41 truncates";
 
     hdfsFile rw = hdfsOpenFile(fs, "/rw", 0x42, 0, 0, 0);
     ASSERT_NE(rw, nullptr);
     EXPECT_EQ(hdfsWrite(fs, rw, "xyz", 3), 3);
     hdfsCloseFile(fs, rw);
-    EXPECT_EQ(readFile(local("/rw")), "xyz");
+    EXPECT_EQ(read_file(local("/rw")), "xyz");
 }
 
 TEST_F(ClusterClientTest, ReadFillsTheBufferThenReportsTheEnd) {
     const std::string bytes = shortLines(200000);
-    writeFile(local("/f"), bytes);
+    write_file(local("/f"), bytes);
     hdfsFile f = hdfsOpenFile(fs, "/f", 0x40, 0, 0, 0);
     ASSERT_NE(f, nullptr);
     std::string back(65536, '\0');
@@ -187,10 +187,10 @@ TEST_F(ClusterClientTest, SmallWritesReachTheFileAtFlushInOrder) {
         expected += piece;
     }
     EXPECT_EQ(hdfsFlush(fs, f), 0);
-    EXPECT_EQ(readFile(local("/f")), expected);
+    EXPECT_EQ(read_file(local("/f")), expected);
     EXPECT_EQ(hdfsWrite(fs, f, "!", 1), 1);
     hdfsCloseFile(fs, f);
-    EXPECT_EQ(readFile(local("/f")), expected + "!") << "close writes what is pending";
+    EXPECT_EQ(read_file(local("/f")), expected + "!") << "close writes what is pending";
 }
 
 TEST_F(ClusterClientTest, ListingIsSortedByNameWithKindsSizesAndFullPaths) {
@@ -218,7 +218,7 @@ TEST_F(ClusterClientTest, ListingIsSortedByNameWithKindsSizesAndFullPaths) {
 TEST_F(ClusterClientTest, LocalConnectionReachesPathsAsTheyAre) {
     hdfsFS local_fs = hdfsConnect(nullptr, 0);
     ASSERT_NE(local_fs, nullptr);
-    writeFile(scratch + "/d/f", "local");
+    write_file(scratch + "/d/f", "local");
     EXPECT_EQ(hdfsExists(local_fs, (scratch + "/d/f").c_str()), 0);
     int n = 0;
     hdfsFileInfo* infos = hdfsListDirectory(local_fs, (scratch + "/d").c_str(), &n);
@@ -270,12 +270,12 @@ TEST_F(ClusterClientTest, WorkersWriteFilesOfOneDirectoryAtOnce) {
     EXPECT_EQ(list("/out/deep/dir").size(), static_cast<std::size_t>(WORKERS * FILES));
     for (int k = 0; k < WORKERS; ++k)
         for (int i = 0; i < FILES; ++i)
-            EXPECT_EQ(readFile(local("/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i))), content(k, i));
+            EXPECT_EQ(read_file(local("/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i))), content(k, i));
 }
 
 TEST_F(ClusterClientTest, RacingDeletesOfOneTreeDoNotFailEachOther) {
     for (int d = 0; d < 20; ++d)
-        for (int i = 0; i < 50; ++i) writeFile(local("/tree/d" + std::to_string(d) + "/f" + std::to_string(i)), "x");
+        for (int i = 0; i < 50; ++i) write_file(local("/tree/d" + std::to_string(d) + "/f" + std::to_string(i)), "x");
     // Each process deletes the tree if it still sees it; a delete that started must succeed.
     ASSERT_TRUE(inProcesses(6, [](int) {
         hdfsFS own = hdfsConnect("localhost", 9000);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/local_files.h"
+
 // Every test gets its own cluster namespace and a scratch directory for local files, both
 // under /tmp and removed afterwards.
 class ClusterRootTest : public ::testing::Test {
@@ -37,16 +39,6 @@ protected:
     std::string root;
     std::string scratch;
 };
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Names of the entries of a local directory, sorted.
 inline std::vector<std::string> entriesOf(const std::string& dir) {

@@ -18,7 +18,7 @@ protected:
     }
     // A cluster file of `size` bytes (sparse, nothing written).
     void file(const std::string& cluster_path, off_t size) {
-        writeFile(local(cluster_path), "");
+        write_file(local(cluster_path), "");
         ASSERT_EQ(truncate(local(cluster_path).c_str(), size), 0);
     }
     static Lists taken(std::vector<std::vector<std::string>>* assignment) {

@@ -22,7 +22,7 @@ protected:
 
     // Every line the reader hands back for a file holding `bytes`.
     Result readLines(const std::string& bytes) {
-        writeFile(local("/f"), bytes);
+        write_file(local("/f"), bytes);
         hdfsFS fs = getHdfsFS();
         hdfsFile file = getRHandle("/f", fs);
         LineReader reader(fs, file);
@@ -107,7 +107,7 @@ TEST_F(LineReaderTest, LineBufferDoublesAndIsReused) {
 
 TEST_F(LineReaderTest, LineOf2To30BytesEndsTheJob) {
     // A sparse file: 2^30 zero bytes and no newline.
-    writeFile(local("/huge"), "");
+    write_file(local("/huge"), "");
     ASSERT_EQ(truncate(local("/huge").c_str(), off_t(1) << 30), 0);
     EXPECT_EXIT(
         {
@@ -119,7 +119,7 @@ TEST_F(LineReaderTest, LineOf2To30BytesEndsTheJob) {
 }
 
 TEST_F(LineReaderTest, ReadFailureEndsTheJob) {
-    writeFile(local("/f"), shortLines(200000));
+    write_file(local("/f"), shortLines(200000));
     EXPECT_EXIT(
         {
             hdfsFS fs = getHdfsFS();

@@ -14,13 +14,13 @@ class UploadTest : public ClusterRootTest {
 protected:
     // Uploads `bytes` as a local file with putf, returning the part files' names.
     std::vector<std::string> upload(const std::string& bytes) {
-        writeFile(scratch + "/local.txt", bytes);
+        write_file(scratch + "/local.txt", bytes);
         putf(path(scratch + "/local.txt"), path("/up"));
         return entriesOf(local("/up"));
     }
     std::string concatenated(const std::vector<std::string>& parts) const {
         std::string all;
-        for (const std::string& part : parts) all += readFile(local("/up/" + part));
+        for (const std::string& part : parts) all += read_file(local("/up/" + part));
         return all;
     }
     // The upload functions take mutable strings.
@@ -60,20 +60,20 @@ TEST_F(UploadTest, EveryLineIsCopied) {
 }
 
 TEST_F(UploadTest, PutRefusesAnExistingDirectoryAndPutfReplacesIt) {
-    writeFile(local("/up/old"), "earlier");
+    write_file(local("/up/old"), "earlier");
     CaptureStderr();
     // The local file does not exist: opening it would end the process.
     put(path(scratch + "/absent"), path("/up"));
     EXPECT_EQ(GetCapturedStderr(), "Output path \"/up\" already exists!\n");
     EXPECT_EQ(entriesOf(local("/up")), std::vector<std::string>{"old"});
 
-    writeFile(scratch + "/local.txt", "one\ntwo\n");
+    write_file(scratch + "/local.txt", "one\ntwo\n");
     putf(path(scratch + "/local.txt"), path("/up"));
     EXPECT_EQ(entriesOf(local("/up")), std::vector<std::string>{"part_0"});
-    EXPECT_EQ(readFile(local("/up/part_0")), "one\ntwo\n");
+    EXPECT_EQ(read_file(local("/up/part_0")), "one\ntwo\n");
 
     put(path(scratch + "/local.txt"), path("/fresh"));
-    EXPECT_EQ(readFile(local("/fresh/part_0")), "one\ntwo\n");
+    EXPECT_EQ(read_file(local("/fresh/part_0")), "one\ntwo\n");
 }
 
 TEST_F(UploadTest, MissingLocalFileEndsTheJobAfterTheDirectoryIsMade) {

@@ -53,7 +53,7 @@ protected:
 
     std::string concatenated(const std::vector<std::string>& names) const {
         std::string all;
-        for (const std::string& name : names) all += readFile(local("/out/" + name));
+        for (const std::string& name : names) all += read_file(local("/out/" + name));
         return all;
     }
 
@@ -73,7 +73,7 @@ TEST_F(WritersTest, SingleFileTakesEveryBlock) {
         EXPECT_LE(block, PART + 60);
     }
     EXPECT_EQ(entriesOf(local("/out")), std::vector<std::string>{"result"});
-    EXPECT_EQ(readFile(local("/out/result")), text);
+    EXPECT_EQ(read_file(local("/out/result")), text);
 }
 
 TEST_F(WritersTest, PartedWriterPutsOneBlockIntoEachPart) {
@@ -153,9 +153,9 @@ TEST_F(WritersTest, LineWriterPutsAnOverlongLineAlone) {
         writer.writeLine("next", 4);
     }
     EXPECT_EQ(entriesOf(local("/out")), (std::vector<std::string>{"part_7_0", "part_7_1", "part_7_2"}));
-    EXPECT_EQ(readFile(local("/out/part_7_0")), "");
-    EXPECT_EQ(readFile(local("/out/part_7_1")), huge + "\n");
-    EXPECT_EQ(readFile(local("/out/part_7_2")), "next\n");
+    EXPECT_EQ(read_file(local("/out/part_7_0")), "");
+    EXPECT_EQ(read_file(local("/out/part_7_1")), huge + "\n");
+    EXPECT_EQ(read_file(local("/out/part_7_2")), "next\n");
 }
 
 TEST_F(WritersTest, LineWriterFailures) {
