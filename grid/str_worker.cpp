@@ -2,13 +2,8 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 
-#include "runtime/stdout_line.h"
-
-#include "runtime/worker_identity.h"
-#include "storage/cluster_access.h"
-#include "storage/line_reader.h"
+#include "storage/load_lines.h"
 
 STRWorker::STRWorker() {
     // Workers constructed within the same second draw the same samples.
@@ -25,20 +20,10 @@ STRWorker::~STRWorker() {
 }
 
 void STRWorker::load_graph(const char* path) {
-    hdfsFS fs = getHdfsFS();
-    hdfsFile file = getRHandle(path, fs);
-    {
-        LineReader reader(fs, file);
-        input_path = path;
-        input_line_number = 0;
-        while (char* line = reader.getLine()) {
-            ++input_line_number;
-            line[reader.line_len] = '\0';
-            if (STRVertex* v = toVertex(line)) vertices.push_back(v);
-        }
-        input_path = nullptr;
-        hdfsCloseFile(fs, file);
-        hdfsDisconnect(fs);
-        emit_line(std::cout, stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
-    }
+    input_path = path;
+    load_lines(path, [this](char* line, int, long long number) {
+        input_line_number = number;
+        if (STRVertex* v = toVertex(line)) vertices.push_back(v);
+    });
+    input_path = nullptr;
 }

@@ -6,8 +6,7 @@
 #include "runtime/globals.h"
 #include "runtime/timers.h"
 #include "runtime/worker_identity.h"
-#include "storage/cluster_access.h"
-#include "storage/line_reader.h"
+#include "storage/load_lines.h"
 
 STR2Worker::STR2Worker() : message_buffer(new TripletMessageBuffer(_num_workers)) {
     global_message_buffer = message_buffer;
@@ -20,22 +19,13 @@ STR2Worker::~STR2Worker() {
 }
 
 void STR2Worker::load_graph(const char* path) {
-    hdfsFS fs = getHdfsFS();
-    hdfsFile file = getRHandle(path, fs);
-    LineReader reader(fs, file);
     input_path = path;
-    input_line_number = 0;
-    for (char* line = reader.getLine(); line != nullptr; line = reader.getLine()) {
-        ++input_line_number;
-        if (is_blank_line(line, static_cast<std::size_t>(reader.line_len))) continue;
-        line[reader.line_len] = '\0';
-        vertices.push_back(toVertex(line));
-    }
+    load_lines(path, [this](char* line, int length, long long number) {
+        input_line_number = static_cast<int>(number);
+        if (!is_blank_line(line, static_cast<std::size_t>(length))) vertices.push_back(toVertex(line));
+    });
     input_path = "";
     input_line_number = 0;
-    hdfsCloseFile(fs, file);
-    hdfsDisconnect(fs);
-    emit_line(std::cout, stream_text("Worker ", _my_rank, ": \"", path, "\" loaded"));
 }
 
 void STR2Worker::superstep1() {
