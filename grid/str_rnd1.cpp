@@ -6,6 +6,7 @@
 #include "grid/fixed_format.h"
 #include "grid/owner_by_id.h"
 #include "grid/text_numbers.h"
+#include "grid/text_words.h"
 #include "runtime/fatal.h"
 #include "runtime/worker_identity.h"
 
@@ -33,9 +34,6 @@ token next_token(const char*& cursor, char delimiter) {
     return {begin, end};
 }
 
-// White space as a C++ stream sees it.
-inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // What one pass over a line tells: its end, whether it holds more than blanks, TABs and CRs
 // (else it carries no vertex), and how much white space other than blanks it holds.
 struct line_scan {
@@ -53,16 +51,6 @@ line_scan scan_line(const char* line) {
     }
     scan.end = p;
     return scan;
-}
-
-// Next white-space-separated word of [p, end), or false at the end.
-inline bool next_word(const char*& p, const char* end, const char*& begin, const char*& stop) {
-    while (p < end && is_space(*p)) ++p;
-    if (p == end) return false;
-    begin = p;
-    while (p < end && !is_space(*p)) ++p;
-    stop = p;
-    return true;
 }
 
 // The neighbour pairs of a line as the writer reads them: white-space words after the first

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "grid/text_words.h"
+
 // strtol(token, nullptr, 10): leading white space, an optional sign, the longest run of digits;
 // 0 without digits; LONG_MAX / LONG_MIN when the value does not fit.
 inline long parse_long(const char* begin, const char* end) {
     const char* p = begin;
     // The C locale's white space, which is all the program ever runs in.
-    while (p < end && (*p == ' ' || static_cast<unsigned char>(*p - '\t') < 5)) ++p;
+    while (p < end && is_c_space(*p)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     const std::uint64_t limit = negative ? static_cast<std::uint64_t>(LONG_MAX) + 1 : LONG_MAX;

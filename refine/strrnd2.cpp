@@ -4,24 +4,13 @@
 
 #include "grid/fixed_format.h"
 #include "grid/text_numbers.h"
+#include "grid/text_words.h"
 #include "refine/neighbour_lookup.h"
 #include "refine/plain_part_line.h"
 #include "runtime/fatal.h"
 #include "runtime/worker_identity.h"
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
-
-// The next whitespace-separated token [begin, end) of the text at p, which moves past it.
-bool next_token(const char*& p, const char* text_end, const char*& begin, const char*& end) {
-    while (p < text_end && is_space(*p)) ++p;
-    if (p == text_end) return false;
-    begin = p;
-    while (p < text_end && !is_space(*p)) ++p;
-    end = p;
-    return true;
-}
 
 // "%d %f %d %d " at its longest, and the newline after the last group.
 constexpr int kMaxGroupText = 11 + 1 + MAX_FIXED_CHARS + 1 + 11 + 1 + 11 + 1;
@@ -110,16 +99,16 @@ char* STRRnd2::write_groups(const KeptLine& line, const NeighbourLookup& info, c
     const char* begin;
     const char* end;
     // id, round-1 block and worker
-    for (int skipped = 0; skipped < 3 && next_token(p, text_end, begin, end); ++skipped) {
+    for (int skipped = 0; skipped < 3 && next_word(p, text_end, begin, end); ++skipped) {
     }
-    while (next_token(p, text_end, begin, end)) {
+    while (next_word(p, text_end, begin, end)) {
         const int nb = static_cast<int>(parse_long(begin, end));
         // A missing weight reads as 0.
         const char* weight_begin = end;
         const char* weight_end = end;
-        next_token(p, text_end, weight_begin, weight_end);
+        next_word(p, text_end, weight_begin, weight_end);
         // the neighbour's round-1 block and worker
-        for (int skipped = 0; skipped < 2 && next_token(p, text_end, begin, end); ++skipped) {
+        for (int skipped = 0; skipped < 2 && next_word(p, text_end, begin, end); ++skipped) {
         }
         const triplet& sent = info(nb);
         out = make_room(out, writer);
