@@ -168,7 +168,7 @@ def main():
         for w in workers:
             walls, r1, r2, peaks = [], [], [], []
             for _ in range(args.runs):
-                t, out, err = run_timed(["mpiexec", "-n", str(w), "/usr/bin/time", "-f", "MAXRSS %M", job], env)
+                t, out, err = run_timed(["mpiexec.mpich", "-n", str(w), "/usr/bin/time", "-f", "MAXRSS %M", job], env)
                 walls.append(t)
                 p1, p2 = phase_sums(out)
                 r1.append(p1)

@@ -14,7 +14,7 @@ rm -rf "$CLUSTER_FS_ROOT/OL_STR_input"
 mkdir -p "$CLUSTER_FS_ROOT/OL_STR_input"
 "$root/build/tools/generate_graph" --out "$CLUSTER_FS_ROOT/OL_STR_input" --vertices 20000 --files 4 --seed 7
 
-mpiexec -n 4 "$root/build/run/partition_job"
+mpiexec.mpich -n 4 "$root/build/run/partition_job"
 
 echo
 echo "Round-1 part files (cluster /OL_STR_parted) and round-2 part files (cluster /OL_STR_rnd2):"
