@@ -3,6 +3,7 @@
 
 import ctypes
 import ctypes.util
+import hashlib
 import io
 import os
 import shutil
@@ -16,10 +17,9 @@ sys.path.insert(0, HERE)
 
 import check_run  # noqa: E402
 import compare  # noqa: E402
+import real_graphs  # noqa: E402
 import reference_job as model  # noqa: E402
 from glibc_rand import GlibcRand  # noqa: E402
-
-DATA_DIR = os.environ.get("TEST_DATA_DIR", os.path.join(HERE, "..", "..", "..", "shared", "data"))
 
 
 class RandReplica(unittest.TestCase):
@@ -146,15 +146,46 @@ class Checker(unittest.TestCase):
             self.assertIn(message, text, name)
 
 
-@unittest.skipUnless(os.path.isdir(os.path.join(DATA_DIR, "3elt")), "real graphs not available")
+class RealGraphs(unittest.TestCase):
+    """A real graph is handed out only whole: a missing or changed file is named, never skipped."""
+
+    def test_each_fault_names_its_file(self):
+        good = b"1 0 0\t\n"
+        digest = hashlib.sha256(good).hexdigest()
+        manifest = "%s  g/part_0\n%s  g/part_1\n%s  other/part_0\n" % (digest, digest, digest)
+        cases = {
+            "whole": ({"SHA256SUMS": manifest, "g/part_0": good, "g/part_1": good}, None),
+            "no manifest": ({"g/part_0": good, "g/part_1": good}, "missing graph file list {d}/SHA256SUMS"),
+            "missing part": ({"SHA256SUMS": manifest, "g/part_0": good}, "missing graph file {d}/g/part_1"),
+            "changed part": ({"SHA256SUMS": manifest, "g/part_0": good, "g/part_1": b"1 0 1\t\n"},
+                             "graph file {d}/g/part_1 differs from its SHA-256"),
+            "graph not listed": ({"SHA256SUMS": manifest.replace("g/", "h/")}, "lists no files of the graph g"),
+        }
+        for name, (files, message) in cases.items():
+            with tempfile.TemporaryDirectory() as data:
+                for path, content in files.items():
+                    os.makedirs(os.path.dirname(os.path.join(data, path)), exist_ok=True)
+                    with open(os.path.join(data, path), "wb") as fh:
+                        fh.write(content.encode() if isinstance(content, str) else content)
+                if message is None:
+                    self.assertEqual(real_graphs.require(data, "g"), os.path.join(data, "g"), name)
+                    continue
+                with self.assertRaises(real_graphs.MissingGraph, msg=name) as raised:
+                    real_graphs.require(data, "g")
+                self.assertIn(message.format(d=data), str(raised.exception), name)
+
+
 class ModelAgainstChecker(unittest.TestCase):
     """The model's expected run on a real mesh passes the independent checker, and compares equal to
     itself with the lines of each block shuffled; a moved line does not."""
 
     def test_real_mesh_under_three_workers(self):
+        try:
+            input_dir = real_graphs.require(real_graphs.data_dir(), "3elt")
+        except real_graphs.MissingGraph as missing:
+            self.fail(str(missing))
         work = tempfile.mkdtemp()
         try:
-            input_dir = os.path.join(DATA_DIR, "3elt")
             expected = os.path.join(work, "expected")
             code, text = run_quietly(model.main, ["round1", "--input", input_dir, "--workers", "3", "--seed", "11",
                                                   "--out", expected])

@@ -4,10 +4,13 @@ sampling seed, then holds its part files and lines against the reference model a
 property checker.
 
   whole_job_case.py --mpiexec M --workers N --job PARTITION_JOB --reference DIR --seed S
-                    (--input LOCAL_DIR | --generate GENERATOR --generator-args ARGS)
+                    (--input LOCAL_DIR | --graph NAME --data DATA_DIR
+                     | --generate GENERATOR --generator-args ARGS)
                     [--cluster-input /OL_STR_input]
 
-LOCAL_DIR's files (gzip files decompressed) become the round-1 input directory. The job seeds its
+LOCAL_DIR's files (gzip files decompressed) become the round-1 input directory; so do those of the
+real graph NAME in DATA_DIR (by default the repository's data folder), after they are held against
+the data folder's checksums. The job seeds its
 sampling from the clock, so time() is pinned to S by a preloaded shim, built here from the
 reference tools' source.
 """
@@ -50,10 +53,19 @@ def main():
     ap.add_argument("--reference", required=True)
     ap.add_argument("--seed", type=int, required=True)
     ap.add_argument("--input")
+    ap.add_argument("--graph")
+    ap.add_argument("--data")
     ap.add_argument("--generate")
     ap.add_argument("--generator-args", default="")
     ap.add_argument("--cluster-input", default="/OL_STR_input")
     a = ap.parse_args()
+    if a.graph:
+        sys.path.insert(0, a.reference)
+        import real_graphs
+        try:
+            a.input = real_graphs.require(a.data or real_graphs.data_dir(), a.graph)
+        except real_graphs.MissingGraph as missing:
+            fail(str(missing))
 
     scratch = tempfile.mkdtemp(prefix="refine-whole-job-")
     try:
