@@ -58,10 +58,15 @@ public:
     void greedy_assign();
     void nbInfoExchange();
 
+    // The grid: nx slabs of ny cells, one block per cell. A neighbour's block id is kept in one
+    // byte, so every block id must lie below UNKNOWN_BLOCK.
+    static constexpr int nx = 4;
+    static constexpr int ny = 4;
+    static_assert(nx >= 1 && ny >= 1 && nx * ny <= STRVertex::UNKNOWN_BLOCK,
+                  "every block id must fit a byte and leave UNKNOWN_BLOCK free");
+
     std::vector<STRVertex*> vertices;
     hash_map<int, int> blk2slv;
-    int nx;
-    int ny;
     double sample_rate;
 
 protected:
