@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "grid/str_vertex.h"
@@ -73,6 +74,17 @@ protected:
     // Where the line handed to toVertex comes from, for the message about a malformed line.
     const char* input_path = nullptr;
     long long input_line_number = 0;
+
+private:
+    // The steps of run.
+    void load_assigned_files(const WorkerParams& params);
+    void spread_by_id();
+    // The cut values from a sample, printed by the master, and every vertex's block id.
+    void cut_into_blocks();
+    void assign_blocks_to_workers();
+    // Every vertex moves to its block's worker; the vertices end grouped by ascending block id.
+    void move_to_block_workers();
+    void write_part_file(const std::string& dir);
 };
 
 template <>
