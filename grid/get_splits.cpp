@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "grid/sort_tile_splits.h"
-#include "runtime/collectives.h"
+#include "runtime/rooted_collectives.h"
 #include "runtime/worker_identity.h"
 
 void STRWorker::getSplits(std::vector<double>& xsplit, std::vector<std::vector<double>>& ysplit) {
@@ -13,21 +14,17 @@ void STRWorker::getSplits(std::vector<double>& xsplit, std::vector<std::vector<d
         if (sample_rate >= r) samples.push_back(point{v->x, v->y});
     }
 
-    if (_my_rank != 0) {
-        slaveGather(samples);
-        slaveBcast(xsplit);
-        slaveBcast(ysplit);
-        return;
+    std::vector<std::vector<point>> gathered = gather_at_master(std::move(samples));
+    if (_my_rank == 0) {
+        // The master's own samples first, then those of workers 1, 2, ... in order.
+        std::vector<point> all = std::move(gathered[0]);
+        for (int i = 1; i < _num_workers; ++i) {
+            all.insert(all.end(), gathered[i].begin(), gathered[i].end());
+            std::vector<point>().swap(gathered[i]);
+        }
+        std::sort(all.begin(), all.end(), x_less());
+        sort_tile_cuts(all, nx, ny, xsplit, ysplit);
     }
-
-    std::vector<std::vector<point>> gathered(static_cast<std::size_t>(_num_workers));
-    masterGather(gathered);
-    for (int i = 1; i < _num_workers; ++i) {
-        samples.insert(samples.end(), gathered[i].begin(), gathered[i].end());
-        std::vector<point>().swap(gathered[i]);
-    }
-    std::sort(samples.begin(), samples.end(), x_less());
-    sort_tile_cuts(samples, nx, ny, xsplit, ysplit);
-    masterBcast(xsplit);
-    masterBcast(ysplit);
+    broadcast_from_master(xsplit);
+    broadcast_from_master(ysplit);
 }

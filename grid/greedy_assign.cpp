@@ -1,27 +1,24 @@
 #include <iostream>
+#include <utility>
 
 #include "grid/greedy_plan.h"
 #include "grid/str_worker.h"
-#include "runtime/collectives.h"
+#include "runtime/rooted_collectives.h"
 #include "runtime/worker_identity.h"
 
 void STRWorker::greedy_assign() {
     hash_map<int, int> block_sizes;
     for (const STRVertex* v : vertices) ++block_sizes[v->blk_id];
 
-    if (_my_rank != 0) {
-        slaveGather(block_sizes);
-        slaveBcast(blk2slv);
-        return;
+    std::vector<hash_map<int, int>> gathered = gather_at_master(std::move(block_sizes));
+    if (_my_rank == 0) {
+        // The master's own counts, in the order it met its blocks, with every other worker's added.
+        hash_map<int, int>& totals = gathered[0];
+        for (int i = 1; i < _num_workers; ++i)
+            for (const auto& e : gathered[i]) totals[e.first] += e.second;
+        block_plan plan = plan_blocks(totals, _num_workers);
+        print_block_plan(plan, std::cout);
+        blk2slv = plan.blk2slv;
     }
-
-    std::vector<hash_map<int, int>> gathered(static_cast<std::size_t>(_num_workers));
-    masterGather(gathered);
-    for (int i = 1; i < _num_workers; ++i)
-        for (const auto& e : gathered[i]) block_sizes[e.first] += e.second;
-
-    block_plan plan = plan_blocks(block_sizes, _num_workers);
-    print_block_plan(plan, std::cout);
-    blk2slv = plan.blk2slv;
-    masterBcast(blk2slv);
+    broadcast_from_master(blk2slv);
 }

@@ -1,11 +1,11 @@
-#include <iostream>
+#include <vector>
 
 #include "grid/block_lookup.h"
 #include "grid/owner_by_id.h"
 #include "grid/str_worker.h"
 #include "runtime/all_to_all.h"
 #include "runtime/stdout_line.h"
-#include "runtime/timers.h"
+#include "runtime/scoped_timers.h"
 #include "runtime/worker_identity.h"
 
 namespace {
@@ -21,18 +21,14 @@ void insert_all(block_lookup& known, const std::vector<intpair>& announced) {
         known.set(announced[i].v1, announced[i].v2);
     }
 }
-}  // namespace
 
-// A neighbour's worker is the worker of its block on every worker alike, so an announcement is
-// the pair (vertex id, block id) and a vertex keeps the block of each neighbour.
-void STRWorker::nbInfoExchange() {
+// Phase 1: every vertex announces itself once to each worker that holds one of its neighbours;
+// the result holds every announcement that reached this worker.
+block_lookup announce_blocks(const std::vector<STRVertex*>& vertices) {
     const int W = _num_workers;
     const int me = _my_rank;
-
-    // Phase 1: every vertex announces itself once to each worker that holds one of its neighbours.
-    reset_timer(TIMER_STEP);
-    if (me == 0)
-        emit_line(std::cout, "============= Neighbor InfoExchange Phase 1 (send hash_table) =============");
+    step_timer step("", " seconds elapsed");
+    master_line("============= Neighbor InfoExchange Phase 1 (send hash_table) =============");
     std::vector<std::vector<intpair>> outgoing(static_cast<std::size_t>(W));
     // The vertex that last announced itself to each worker: its other neighbours there would only
     // set the same entry again.
@@ -59,12 +55,13 @@ void STRWorker::nbInfoExchange() {
         insert_all(known, received[j]);
         std::vector<intpair>().swap(received[j]);
     }
-    stop_timer(TIMER_STEP);
-    if (me == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
+    return known;
+}
 
-    // Phase 2: every neighbour is looked up among the announcements; an unknown one stays unknown.
-    reset_timer(TIMER_STEP);
-    if (me == 0) emit_line(std::cout, "============= Neighbor InfoExchange Phase 2 =============");
+// Phase 2: every neighbour is looked up among the announcements; an unknown one stays unknown.
+void look_up_blocks(const std::vector<STRVertex*>& vertices, const block_lookup& known) {
+    step_timer step("", " seconds elapsed");
+    master_line("============= Neighbor InfoExchange Phase 2 =============");
     const std::size_t n = vertices.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + PREFETCH_VERTICES < n)
@@ -77,6 +74,9 @@ void STRWorker::nbInfoExchange() {
             info[k] = block == block_lookup::NOT_FOUND ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);
         }
     }
-    stop_timer(TIMER_STEP);
-    if (me == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 }
+}  // namespace
+
+// A neighbour's worker is the worker of its block on every worker alike, so an announcement is
+// the pair (vertex id, block id) and a vertex keeps the block of each neighbour.
+void STRWorker::nbInfoExchange() { look_up_blocks(vertices, announce_blocks(vertices)); }

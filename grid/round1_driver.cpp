@@ -1,20 +1,17 @@
-#include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 
 #include "grid/block_id.h"
 #include "grid/owner_by_id.h"
 #include "grid/redistribute.h"
-#include "runtime/stdout_line.h"
 #include "grid/str_worker.h"
-#include "runtime/collectives.h"
-#include "runtime/timers.h"
+#include "runtime/rooted_collectives.h"
+#include "runtime/scoped_timers.h"
+#include "runtime/stdout_line.h"
 #include "runtime/worker_identity.h"
-#include "storage/buffered_writer.h"
-#include "storage/cluster_access.h"
 #include "storage/directories_ready.h"
 #include "storage/dispatch.h"
+#include "storage/part_file_writer.h"
 
 namespace {
 
@@ -24,7 +21,7 @@ void print_values(const std::string& name, const std::vector<double>& values) {
     line << name << " = [";
     for (double v : values) line << v << " ";
     line << "]";
-    emit_line(std::cout, line.str());
+    master_line(line.str());
 }
 
 // Ascending block id in two linear passes (a counting sort); block ids lie in 0..blocks-1 and
@@ -41,88 +38,81 @@ void group_by_block(std::vector<STRVertex*>& vertices, int blocks) {
 }  // namespace
 
 bool STRWorker::run(const WorkerParams& params) {
-    const int W = _num_workers;
-    const int me = _my_rank;
-
     if (!directories_ready(params)) return false;
-
-    init_timers();
-    reset_timer(TIMER_PHASE);
-
-    if (me == 0) {
-        std::vector<std::vector<std::string>>* assignment = params.locality_dispatch
-                                                                ? dispatchLocality(params.input_path.c_str())
-                                                                : dispatchRan(params.input_path.c_str());
-        masterScatter(*assignment);
-        for (const std::string& path : (*assignment)[0]) load_graph(path.c_str());
-        delete assignment;
-    } else {
-        std::vector<std::string> files;
-        slaveScatter(files);
-        for (const std::string& path : files) load_graph(path.c_str());
+    {
+        phase_timer load(round_phase::load);
+        load_assigned_files(params);
+        spread_by_id();
     }
+    {
+        phase_timer computation(round_phase::computation);
+        cut_into_blocks();
+        assign_blocks_to_workers();
+        nbInfoExchange();
+        move_to_block_workers();
+    }
+    {
+        phase_timer dump(round_phase::dump);
+        write_part_file(params.output_path);
+    }
+    return true;
+}
 
+void STRWorker::load_assigned_files(const WorkerParams& params) {
+    std::vector<std::vector<std::string>> assignment;
+    if (_my_rank == 0) {
+        std::vector<std::vector<std::string>>* lists = params.locality_dispatch
+                                                           ? dispatchLocality(params.input_path.c_str())
+                                                           : dispatchRan(params.input_path.c_str());
+        assignment.swap(*lists);
+        delete lists;
+    }
+    for (const std::string& path : scatter_from_master(assignment)) load_graph(path.c_str());
+}
+
+void STRWorker::spread_by_id() {
+    const int W = _num_workers;
     redistribute(vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); }, vertex_wire::by_id);
+}
 
-    stop_timer(TIMER_PHASE);
-    print_phase_total("Load Time", TIMER_PHASE);
-    init_timers();
-    reset_timer(TIMER_PHASE);
-
+void STRWorker::cut_into_blocks() {
     std::vector<double> xsplit;
     std::vector<std::vector<double>> ysplit(static_cast<std::size_t>(nx));
     getSplits(xsplit, ysplit);
-    if (me == 0) {
+    if (_my_rank == 0) {
         print_values("xsplit", xsplit);
         for (int j = 0; j < nx; ++j) print_values(stream_text("ysplit[", j, "]"), ysplit[j]);
     }
-
     for (STRVertex* v : vertices) v->blk_id = block_id(v->x, v->y, xsplit, ysplit, nx, ny);
+}
 
-    if (me == 0) emit_line(std::cout, "============ GREEDY blk2slv ASSIGNMENT ============");
-    reset_timer(TIMER_STEP);
+void STRWorker::assign_blocks_to_workers() {
+    master_line("============ GREEDY blk2slv ASSIGNMENT ============");
+    step_timer step("============ GREEDY blk2slv DONE ============", "Time elapsed: ", " seconds");
     greedy_assign();
-    stop_timer(TIMER_STEP);
-    if (me == 0) {
-        emit_line(std::cout, "============ GREEDY blk2slv DONE ============");
-        emit_line(std::cout, stream_text("Time elapsed: ", get_timer(TIMER_STEP), " seconds"));
-    }
+}
 
-    nbInfoExchange();
-
-    if (me == 0) emit_line(std::cout, "SYNC VERTICES ......");
-    reset_timer(TIMER_STEP);
+void STRWorker::move_to_block_workers() {
+    master_line("SYNC VERTICES ......");
+    step_timer step("SYNC done in ", " seconds");
     const hash_map<int, int>& placement = blk2slv;
     redistribute(vertices, [&placement](const STRVertex* v) {
         const int* worker = placement.find(v->blk_id);
         return worker ? *worker : 0;
     }, vertex_wire::by_block);
     group_by_block(vertices, nx * ny);
-    stop_timer(TIMER_STEP);
-    if (me == 0) emit_line(std::cout, stream_text("SYNC done in ", get_timer(TIMER_STEP), " seconds"));
+}
 
-    stop_timer(TIMER_PHASE);
-    print_computation_totals();
-
-    reset_timer(TIMER_PHASE);
-    const std::string part_path = params.output_path + "/part_" + std::to_string(me);
-    hdfsFS fs = getHdfsFS();
-    {
-        BufferedWriter writer(part_path.c_str(), fs);
-        // Grouped by block, the vertices lie scattered in memory: fetch each one ahead of its line.
-        constexpr std::size_t AHEAD = 8;
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            if (i + AHEAD < vertices.size()) {
-                const char* next = reinterpret_cast<const char*>(vertices[i + AHEAD]);
-                __builtin_prefetch(next);
-                __builtin_prefetch(next + 64);
-            }
-            writer.check();
-            toline(vertices[i], writer);
+void STRWorker::write_part_file(const std::string& dir) {
+    PartFileWriter out(dir);
+    // Grouped by block, the vertices lie scattered in memory: fetch each one ahead of its line.
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        if (i + AHEAD < vertices.size()) {
+            const char* next = reinterpret_cast<const char*>(vertices[i + AHEAD]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
         }
+        toline(vertices[i], out.next_line());
     }
-    hdfsDisconnect(fs);
-    stop_timer(TIMER_PHASE);
-    print_phase_total("Dump Time", TIMER_PHASE);
-    return true;
 }

@@ -8,8 +8,6 @@
 STRWorker::STRWorker() {
     // Workers constructed within the same second draw the same samples.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    nx = 4;
-    ny = 4;
     sample_rate = 0.05;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "grid/str_vertex.h"
@@ -58,16 +59,32 @@ public:
     void greedy_assign();
     void nbInfoExchange();
 
+    // The grid: nx slabs of ny cells, one block per cell. A neighbour's block id is kept in one
+    // byte, so every block id must lie below UNKNOWN_BLOCK.
+    static constexpr int nx = 4;
+    static constexpr int ny = 4;
+    static_assert(nx >= 1 && ny >= 1 && nx * ny <= STRVertex::UNKNOWN_BLOCK,
+                  "every block id must fit a byte and leave UNKNOWN_BLOCK free");
+
     std::vector<STRVertex*> vertices;
     hash_map<int, int> blk2slv;
-    int nx;
-    int ny;
     double sample_rate;
 
 protected:
     // Where the line handed to toVertex comes from, for the message about a malformed line.
     const char* input_path = nullptr;
     long long input_line_number = 0;
+
+private:
+    // The steps of run.
+    void load_assigned_files(const WorkerParams& params);
+    void spread_by_id();
+    // The cut values from a sample, printed by the master, and every vertex's block id.
+    void cut_into_blocks();
+    void assign_blocks_to_workers();
+    // Every vertex moves to its block's worker; the vertices end grouped by ascending block id.
+    void move_to_block_workers();
+    void write_part_file(const std::string& dir);
 };
 
 template <>

@@ -4,7 +4,7 @@
 #include "refine/part_line.h"
 #include "runtime/stdout_line.h"
 #include "runtime/globals.h"
-#include "runtime/timers.h"
+#include "runtime/scoped_timers.h"
 #include "runtime/worker_identity.h"
 #include "storage/load_lines.h"
 
@@ -29,13 +29,11 @@ void STR2Worker::load_graph(const char* path) {
 }
 
 void STR2Worker::superstep1() {
-    reset_timer(TIMER_STEP);
-    if (_my_rank == 0) emit_line(std::cout, "============= Superstep 1: BFS blk-relabeling =============");
+    step_timer step("", " seconds elapsed");
+    master_line("============= Superstep 1: BFS blk-relabeling =============");
     num_blocks = relabel_blocks(vertices, blocks, in_block_adjacency, num_blocks, relabel_moves);
     in_block_adjacency = InBlockAdjacency();
     // Ordering each block's range by piece moves the records themselves.
     vertex_store.move_into_order(vertices, relabel_moves);
     emit_line(std::cout, stream_text(_my_rank, ": num_blocks=", num_blocks));
-    stop_timer(TIMER_STEP);
-    if (_my_rank == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
 }

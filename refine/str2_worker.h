@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "refine/in_block_adjacency.h"
@@ -56,4 +57,18 @@ protected:
     // cannot be read.
     const char* input_path = "";
     int input_line_number = 0;
+
+private:
+    // The steps of run. Forms the blocks and puts every vertex's in-block edges first; true when
+    // a vertex id repeats.
+    bool split_superblock_edges();
+    // After superstep1 the order of vertices is final: the id index and the in-block entries follow it.
+    void follow_final_order(bool ids_repeat);
+    // Makes the new block ids unique over all workers.
+    void offset_block_ids();
+    // Every vertex sends each neighbour its new block id; what arrives is delivered to its vertex.
+    void superstep2();
+    // Each vertex's edges become the triplets it received.
+    void superstep3();
+    void write_part_file(const std::string& dir);
 };

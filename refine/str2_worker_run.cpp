@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "refine/block_forming.h"
@@ -7,52 +6,50 @@
 #include "refine/edge_split.h"
 #include "refine/message_routing.h"
 #include "refine/vertex_positions.h"
-#include "runtime/stdout_line.h"
 #include "refine/str2_worker.h"
 #include "runtime/all_to_all.h"
-#include "runtime/collectives.h"
 #include "runtime/flags.h"
-#include "runtime/timers.h"
+#include "runtime/rooted_collectives.h"
+#include "runtime/scoped_timers.h"
+#include "runtime/stdout_line.h"
 #include "runtime/worker_identity.h"
-#include "storage/cluster_access.h"
 #include "storage/directories_ready.h"
-
-namespace {
-
-void print_progress(const char* text) {
-    if (_my_rank == 0) emit_line(std::cout, text);
-}
-
-void print_step_time() {
-    if (_my_rank == 0) emit_line(std::cout, stream_text(get_timer(TIMER_STEP), " seconds elapsed"));
-}
-
-std::string own_part(const std::string& dir) { return dir + "/part_" + std::to_string(_my_rank); }
-
-}  // namespace
+#include "storage/part_file_writer.h"
 
 bool STR2Worker::run(const WorkerParams& params) {
     if (!directories_ready(params)) return false;
+    {
+        phase_timer load(round_phase::load);
+        load_graph(own_part_file(params.input_path).c_str());
+    }
+    const bool ids_repeat = split_superblock_edges();
+    {
+        phase_timer computation(round_phase::computation);
+        superstep1();
+        follow_final_order(ids_repeat);
+        offset_block_ids();
+        superstep2();
+        superstep3();
+    }
+    {
+        phase_timer dump(round_phase::dump);
+        write_part_file(params.output_path);
+    }
+    return true;
+}
 
-    init_timers();
-    reset_timer(TIMER_PHASE);
-    load_graph(own_part(params.input_path).c_str());
-    stop_timer(TIMER_PHASE);
-    print_phase_total("Load Time", TIMER_PHASE);
-
+bool STR2Worker::split_superblock_edges() {
     form_blocks(vertices, blocks);
-    print_progress("Splitting in/out-superblock edges ...");
+    master_line("Splitting in/out-superblock edges ...");
     message_buffer->vid_to_pos = IdIndex(vertices.size());
     const bool ids_repeat = !index_positions(vertices, message_buffer->vid_to_pos);
     split_edges(vertices, blocks, message_buffer->vid_to_pos, in_block_adjacency);
-    print_progress("In/out-superblock edges split");
+    master_line("In/out-superblock edges split");
+    return ids_repeat;
+}
 
-    init_timers();
-    reset_timer(TIMER_PHASE);
-    superstep1();
-
-    // The order of vertices is final from here on. Distinct ids simply follow their vertex; a
-    // repeated id must find its last index in the new order.
+void STR2Worker::follow_final_order(bool ids_repeat) {
+    // Distinct ids simply follow their vertex; a repeated id must find its last index in the new order.
     if (ids_repeat) {
         index_positions(vertices, message_buffer->vid_to_pos);
     } else {
@@ -60,62 +57,34 @@ bool STR2Worker::run(const WorkerParams& params) {
     }
     aim_in_block_entries(vertices, relabel_moves, ids_repeat, message_buffer->vid_to_pos);
     std::vector<int>().swap(relabel_moves);
+}
 
-    if (_my_rank != 0) {
-        slaveGather(num_blocks);
-        slaveScatter(blk_offset);
-    } else {
-        std::vector<int> counts(_num_workers, 0);
-        masterGather(counts);
-        counts[0] = num_blocks;
-        std::vector<int> offsets = block_offsets(counts);
-        blk_offset = offsets[0];
-        masterScatter(offsets);
-    }
+void STR2Worker::offset_block_ids() {
+    // The counts and the offsets are empty on every worker but the master.
+    std::vector<int> offsets = block_offsets(gather_at_master(num_blocks));
+    blk_offset = scatter_from_master(offsets);
     for (STR2Vertex* v : vertices) v->new_blk_id += blk_offset;
+}
 
-    reset_timer(TIMER_STEP);
-    print_progress("=============  Superstep 2: broadcast own new_blk_id =============");
+void STR2Worker::superstep2() {
+    step_timer step("", " seconds elapsed");
+    master_line("=============  Superstep 2: broadcast own new_blk_id =============");
     // Every entry sends one message.
     if (std::any_of(vertices.begin(), vertices.end(), [](const STR2Vertex* v) { return !v->edges.empty(); })) hasMsg();
     address_messages(vertices, _my_rank, message_buffer->out_messages);
     all_to_all(message_buffer->out_messages);
     deliver_messages(vertices, _my_rank, message_buffer->out_messages, message_buffer->vid_to_pos,
                      message_buffer->in_messages);
-    stop_timer(TIMER_STEP);
-    print_step_time();
+}
 
-    reset_timer(TIMER_STEP);
-    print_progress("============= Superstep 3: collect \"new_blk_id\"s =============");
+void STR2Worker::superstep3() {
+    step_timer step("", " seconds elapsed");
+    master_line("============= Superstep 3: collect \"new_blk_id\"s =============");
     hand_over_messages(vertices, message_buffer->in_messages);
-    stop_timer(TIMER_STEP);
-    print_step_time();
+}
 
-    stop_timer(TIMER_PHASE);
-    print_computation_totals();
-
-    reset_timer(TIMER_PHASE);
-    hdfsFS fs = getHdfsFS();
-    {
-        const std::string path = own_part(params.output_path);
-        auto write_blocks = [this](BufferedWriter& writer) {
-            for (STR2Block* block : blocks) {
-                for (int l = block->begin; l < block->begin + block->size; ++l) {
-                    writer.check();
-                    toline(block, vertices[l], writer);
-                }
-            }
-        };
-        if (dump_mode == 1) {
-            BufferedWriter writer(params.output_path.c_str(), fs, _my_rank);
-            write_blocks(writer);
-        } else {
-            BufferedWriter writer(path.c_str(), fs);
-            write_blocks(writer);
-        }
-    }
-    hdfsDisconnect(fs);
-    stop_timer(TIMER_PHASE);
-    print_phase_total("Dump Time", TIMER_PHASE);
-    return true;
+void STR2Worker::write_part_file(const std::string& dir) {
+    PartFileWriter out(dir, dump_mode == 1);
+    for (STR2Block* block : blocks)
+        for (int l = block->begin; l < block->begin + block->size; ++l) toline(block, vertices[l], out.next_line());
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "runtime/timers.h"
 #include "runtime/worker_identity.h"
 
 // Writes one whole line with a single output call and flushes, so that the launcher, which merges
@@ -20,18 +18,7 @@ std::string stream_text(const Parts&... parts) {
     return text.str();
 }
 
-// The master's "label : seconds" line of a timer slot's total.
-inline void print_phase_total(const char* label, int slot) {
-    if (_my_rank != 0) return;
-    char text[256];
-    std::snprintf(text, sizeof text, "%s : %f seconds", label, get_timer(slot));
-    emit_line(std::cout, text);
-}
-
-// The master's four lines that close a round's computation phase.
-inline void print_computation_totals() {
-    print_phase_total("Communication Time", TIMER_COMM);
-    print_phase_total("- Serialization Time", TIMER_SERIALIZE);
-    print_phase_total("- Transfer Time", TIMER_TRANSFER);
-    print_phase_total("Total Computational Time", TIMER_PHASE);
+// A line that the master alone prints.
+inline void master_line(const std::string& text) {
+    if (_my_rank == 0) emit_line(std::cout, text);
 }

@@ -9,6 +9,7 @@
 #include "runtime/all_to_all.h"
 #include "runtime/collectives.h"
 #include "runtime/reductions.h"
+#include "runtime/rooted_collectives.h"
 
 namespace {
 int W() { return _num_workers; }
@@ -231,6 +232,26 @@ TEST(Collectives, ChargeTheCommunicationSlotsWithoutResettingThem) {
     EXPECT_GT(get_timer(TIMER_SERIALIZE), 0.0);
     EXPECT_GE(get_timer(TIMER_COMM), get_timer(TIMER_SERIALIZE) + get_timer(TIMER_TRANSFER) - 1e-6 + before);
     EXPECT_EQ(get_timer(TIMER_PHASE), 0.0);
+}
+
+TEST(RootedCollectives, EveryWorkerCallsTheSameStepAndGetsItsShare) {
+    const std::vector<std::string> gathered = gather_at_master(std::string(me() + 1, 'g'));
+    if (me() == 0) {
+        ASSERT_EQ(gathered.size(), static_cast<std::size_t>(W()));
+        for (int i = 0; i < W(); ++i) EXPECT_EQ(gathered[i], std::string(i + 1, 'g'));
+    } else {
+        EXPECT_TRUE(gathered.empty());
+    }
+
+    // Only the master's slots are read; the master takes its own slot 0.
+    std::vector<std::vector<int>> slots(me() == 0 ? W() : 1, std::vector<int>{-1});
+    if (me() == 0)
+        for (int i = 0; i < W(); ++i) slots[i] = std::vector<int>(i + 1, i);
+    EXPECT_EQ(scatter_from_master(slots), std::vector<int>(me() + 1, me()));
+
+    std::vector<double> values = me() == 0 ? std::vector<double>{1.5, -2} : std::vector<double>{9, 9, 9};
+    broadcast_from_master(values);
+    EXPECT_EQ(values, (std::vector<double>{1.5, -2}));
 }
 
 TEST(Reductions, SumsAndOrsOverAllWorkers) {

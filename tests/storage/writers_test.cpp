@@ -6,6 +6,8 @@
 #include "storage/buffered_writer.h"
 #include "storage/cluster_access.h"
 #include "storage/line_writer.h"
+#include "storage/part_file_writer.h"
+#include "runtime/worker_identity.h"
 
 namespace {
 
@@ -131,6 +133,29 @@ TEST_F(WritersTest, BufferedWriterFailures) {
             writer.write("x", std::size_t(1) << 31);
         },
         ExitedWithCode(255), exactly("Output block of more than 2147483647 bytes cannot be written!\n"));
+}
+
+TEST_F(WritersTest, PartFileWriterWritesThisWorkersFileOverItsOwnConnection) {
+    struct Case {
+        bool rolling;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {{false, {"part_1234"}}, {true, {"part_1234_0", "part_1234_1", "part_1234_2"}}};
+    const std::string text = shortLines(20000000);
+    _my_rank = 1234;
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(local("/out"));
+        std::filesystem::create_directory(local("/out"));
+        {
+            PartFileWriter out("/out", c.rolling);
+            for (const std::string& line : linesOf(text)) out.next_line().write(line.c_str());
+        }
+        EXPECT_EQ(entriesOf(local("/out")), c.parts);
+        EXPECT_EQ(concatenated(c.parts), text);
+    }
+    EXPECT_EXIT(PartFileWriter("/missing"), ExitedWithCode(255),
+                exactly("Failed to open /missing/part_1234 for writing!\n"));
+    _my_rank = 0;
 }
 
 TEST_F(WritersTest, LineWriterFillsEachPartUpToTheLimit) {
