@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -10,16 +13,21 @@ const char* const DEFAULT_ROOT = "/tmp/cluster-fs";
 }
 
 hdfsFS hdfsConnect(const char* host, uint16_t) {
-    if (!host) return new ClusterConnection{false, std::string()};
+    if (!host) return new ClusterConnection{false, std::string(), -1};
     const char* configured = std::getenv("CLUSTER_FS_ROOT");
     const std::string root = configured && *configured ? configured : DEFAULT_ROOT;
     char real[PATH_MAX];
-    if (!makeDirectories(root) || !::realpath(root.c_str(), real)) return nullptr;
-    return new ClusterConnection{true, real};
+    if (!makeDirectories(ClusterConnection{false, std::string(), -1}, root) || !::realpath(root.c_str(), real))
+        return nullptr;
+    const int root_fd = ::open(real, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) return nullptr;
+    return new ClusterConnection{true, real, root_fd};
 }
 
 int hdfsDisconnect(hdfsFS fs) {
     if (!fs) return -1;
-    delete static_cast<ClusterConnection*>(fs);
+    const ClusterConnection* conn = static_cast<ClusterConnection*>(fs);
+    if (conn->root_fd >= 0) ::close(conn->root_fd);
+    delete conn;
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +14,6 @@
 #include "cluster_client/namespace_path.h"
 
 namespace {
-
-const ClusterConnection* connectionOf(hdfsFS fs) { return static_cast<const ClusterConnection*>(fs); }
 
 bool isMissing() { return errno == ENOENT; }
 
@@ -61,47 +60,71 @@ std::string entryPath(const ClusterConnection& conn, const char* dir_path, const
 }  // namespace
 
 int hdfsExists(hdfsFS fs, const char* path) {
-    std::string local;
-    struct stat st;
-    if (!fs || !localPath(*connectionOf(fs), path, local)) return -1;
-    return ::stat(local.c_str(), &st) == 0 ? 0 : -1;
+    NamespaceEntry entry;
+    return fs && reach(connectionOf(fs), path, true, entry) == Reach::Found ? 0 : -1;
 }
 
 int hdfsDelete(hdfsFS fs, const char* path) {
-    std::string local;
-    if (!fs || !localPath(*connectionOf(fs), path, local)) return -1;
+    NamespaceEntry entry;
+    if (!fs || reachItself(connectionOf(fs), path, entry) != Reach::Found) return -1;
     // The root of the namespace itself cannot go.
-    if (connectionOf(fs)->cluster && local == connectionOf(fs)->root) return -1;
-    struct stat st;
-    if (::lstat(local.c_str(), &st) != 0) return -1;
-    return removeBelow(AT_FDCWD, local.c_str()) ? 0 : -1;
+    if (connectionOf(fs).cluster && entry.name == ".") return -1;
+    return removeBelow(entry.dir, entry.name.c_str()) ? 0 : -1;
 }
 
 int hdfsCreateDirectory(hdfsFS fs, const char* path) {
-    std::string local;
-    if (!fs || !localPath(*connectionOf(fs), path, local)) return -1;
-    return makeDirectories(local) ? 0 : -1;
+    if (!fs || !path) return -1;
+    std::string target = path;
+    if (connectionOf(fs).cluster && !normalClusterPath(path, target)) return -1;
+    return makeDirectories(connectionOf(fs), target) ? 0 : -1;
+}
+
+int hdfsRename(hdfsFS fs, const char* old_path, const char* new_path) {
+    NamespaceEntry from;
+    NamespaceEntry to;
+    if (!fs || reachItself(connectionOf(fs), old_path, from) != Reach::Found || from.name == ".") return -1;
+    if (reach(connectionOf(fs), new_path, false, to) != Reach::Absent) return -1;
+    // Atomic, and never onto an entry that appeared meanwhile.
+    return ::renameat2(from.dir, from.name.c_str(), to.dir, to.name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
 }
 
 hdfsFileInfo* hdfsListDirectory(hdfsFS fs, const char* path, int* num_entries) {
     if (num_entries) *num_entries = 0;
-    std::string local;
-    if (!fs || !num_entries || !localPath(*connectionOf(fs), path, local)) return nullptr;
-    DIR* dir = ::opendir(local.c_str());
-    if (!dir) return nullptr;
+    NamespaceEntry entry;
+    if (!fs || !num_entries || reach(connectionOf(fs), path, true, entry) != Reach::Found) return nullptr;
+    const int fd = ::openat(entry.dir, entry.name.c_str(), O_RDONLY | O_DIRECTORY | entry.no_follow | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return nullptr;
+    }
     std::vector<Listed> listed;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    bool complete = true;
+    while (const dirent* item = ::readdir(dir)) {
+        if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
         struct stat st;
         // The namespace holds files and directories only; an entry removed meanwhile is not listed.
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const std::string name = entryPath(connectionOf(fs), path, item->d_name);
+        if (S_ISLNK(st.st_mode)) {
+            // Listed as the file it leads to, which is what opening it reads.
+            NamespaceEntry target;
+            if (reach(connectionOf(fs), name.c_str(), true, target) != Reach::Found || !S_ISREG(target.st.st_mode)) {
+                std::fprintf(stderr, "Link %s leads to no regular file inside the namespace!\n", name.c_str());
+                complete = false;
+                break;
+            }
+            st = target.st;
+        }
         if (S_ISREG(st.st_mode)) {
-            listed.push_back({entryPath(*connectionOf(fs), path, entry->d_name), 'F', st.st_size});
+            listed.push_back({name, 'F', st.st_size});
         } else if (S_ISDIR(st.st_mode)) {
-            listed.push_back({entryPath(*connectionOf(fs), path, entry->d_name), 'D', 0});
+            listed.push_back({name, 'D', 0});
         }
     }
     ::closedir(dir);
+    if (!complete) return nullptr;
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
     hdfsFileInfo* infos = new hdfsFileInfo[listed.size()];
     for (std::size_t i = 0; i < listed.size(); ++i) {

@@ -33,6 +33,15 @@ bool writePending(ClusterFile& f) {
     return ok;
 }
 
+// A written file whose path was removed or now leads elsewhere has lost its place, as a writer
+// on a cluster loses its lease: what it wrote is gone.
+bool stillAtItsPath(const ClusterConnection& conn, const ClusterFile& f) {
+    if (!f.writable) return true;
+    NamespaceEntry entry;
+    return reach(conn, f.path.c_str(), true, entry) == Reach::Found && entry.st.st_dev == f.device &&
+           entry.st.st_ino == f.inode;
+}
+
 int openFlags(int flags) {
     switch (flags & O_ACCMODE) {
         case O_RDONLY: return O_RDONLY;
@@ -45,18 +54,21 @@ int openFlags(int flags) {
 }  // namespace
 
 hdfsFile hdfsOpenFile(hdfsFS fs, const char* path, int flags, int, short, int32_t) {
-    std::string local;
     const int os_flags = openFlags(flags);
-    if (!fs || os_flags < 0 || !localPath(*static_cast<ClusterConnection*>(fs), path, local)) return nullptr;
+    if (!fs || os_flags < 0) return nullptr;
+    NamespaceEntry entry;
     // A missing parent directory fails the open rather than being created.
-    const int fd = ::open(local.c_str(), os_flags | O_CLOEXEC, 0644);
+    const Reach found = reach(connectionOf(fs), path, true, entry);
+    if (found == Reach::Unreachable || (found == Reach::Absent && !(os_flags & O_CREAT))) return nullptr;
+    const int fd = ::openat(entry.dir, entry.name.c_str(), os_flags | entry.no_follow | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return nullptr;
     }
-    ClusterFile* file = new ClusterFile{fd, (os_flags & O_ACCMODE) != O_RDONLY, std::string()};
+    const bool writable = (os_flags & O_ACCMODE) != O_RDONLY;
+    ClusterFile* file = new ClusterFile{fd, writable, std::string(), writable ? path : "", st.st_dev, st.st_ino};
     if (file->writable) file->pending.reserve(WRITE_BUFFER);
     return file;
 }
@@ -93,13 +105,14 @@ int32_t hdfsWrite(hdfsFS fs, hdfsFile file, const void* buffer, int32_t length) 
 
 int hdfsFlush(hdfsFS fs, hdfsFile file) {
     if (!fs || !file) return -1;
-    return writePending(*static_cast<ClusterFile*>(file)) ? 0 : -1;
+    ClusterFile& f = *static_cast<ClusterFile*>(file);
+    return writePending(f) && stillAtItsPath(connectionOf(fs), f) ? 0 : -1;
 }
 
 int hdfsCloseFile(hdfsFS fs, hdfsFile file) {
     if (!fs || !file) return -1;
     ClusterFile* f = static_cast<ClusterFile*>(file);
-    const bool written = writePending(*f);
+    const bool written = writePending(*f) && stillAtItsPath(connectionOf(fs), *f);
     const bool closed = ::close(f->fd) == 0;
     delete f;
     return written && closed ? 0 : -1;

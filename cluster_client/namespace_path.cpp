@@ -1,35 +1,171 @@
 #include "cluster_client/namespace_path.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace {
 
-// realpath of the deepest part of `local` that exists: where the path really leads so far.
-bool realExistingPrefix(std::string local, std::string& real) {
-    char resolved[PATH_MAX];
-    for (;;) {
-        if (::realpath(local.c_str(), resolved)) {
-            real = resolved;
-            return true;
-        }
-        if (errno != ENOENT && errno != ENOTDIR) return false;
-        const std::size_t slash = local.find_last_of('/');
-        if (slash == std::string::npos || slash == 0) return false;
-        local.resize(slash);
+// As the kernel allows on one path.
+constexpr int MAX_LINKS = 40;
+
+struct Component {
+    std::string name;
+    bool from_link;  // part of a link's target: never created
+};
+
+// A walk down from the root: the directories entered so far, each open, and what is left.
+class Walk {
+public:
+    explicit Walk(const ClusterConnection& conn) : conn(conn) {
+        dirs.push_back(::fcntl(conn.root_fd, F_DUPFD_CLOEXEC, 0));
     }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() {
+        for (int fd : dirs)
+            if (fd >= 0) ::close(fd);
+    }
+
+    void pushFront(const std::string& path, bool from_link) {
+        std::vector<Component> parts;
+        for (std::size_t at = 0; at <= path.size();) {
+            std::size_t end = path.find('/', at);
+            if (end == std::string::npos) end = path.size();
+            if (end > at) parts.push_back({path.substr(at, end - at), from_link});
+            at = end + 1;
+        }
+        todo.insert(todo.begin(), parts.begin(), parts.end());
+    }
+
+    // Puts the target of the link `name` in front of what is left; false when it leads out of
+    // the root or the path holds too many links.
+    bool followLink(const std::string& name) {
+        if (++links > MAX_LINKS) return false;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlinkat(dirs.back(), name.c_str(), target, sizeof target);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof target)) return false;
+        std::string to(target, static_cast<std::size_t>(n));
+        if (to[0] == '/') {
+            if (conn.root != "/") {
+                if (to.compare(0, conn.root.size(), conn.root) != 0) return false;
+                if (to.size() > conn.root.size() && to[conn.root.size()] != '/') return false;
+                to.erase(0, conn.root.size());
+            }
+            while (dirs.size() > 1) leave();
+        }
+        pushFront(to, true);
+        return true;
+    }
+
+    void leave() {
+        ::close(dirs.back());
+        dirs.pop_back();
+    }
+
+    Reach run(bool follow_last, NamespaceEntry& entry) {
+        if (dirs[0] < 0) return Reach::Unreachable;
+        while (!todo.empty()) {
+            const Component part = todo.front();
+            todo.pop_front();
+            if (part.name == ".") continue;
+            if (part.name == "..") {
+                if (dirs.size() == 1) return Reach::Unreachable;
+                leave();
+                continue;
+            }
+            const bool last = todo.empty();
+            struct stat st;
+            if (::fstatat(dirs.back(), part.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (!last || errno != ENOENT || part.from_link) return Reach::Unreachable;
+                give(entry, part.name);
+                return Reach::Absent;
+            }
+            if (S_ISLNK(st.st_mode) && (!last || follow_last)) {
+                if (!followLink(part.name)) return Reach::Unreachable;
+                continue;
+            }
+            if (last) {
+                give(entry, part.name);
+                entry.st = st;
+                return Reach::Found;
+            }
+            if (!S_ISDIR(st.st_mode)) return Reach::Unreachable;
+            const int fd = ::openat(dirs.back(), part.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) return Reach::Unreachable;
+            dirs.push_back(fd);
+        }
+        // The walk ended on a directory itself (the root, or a link's target ending in "..").
+        if (::fstat(dirs.back(), &entry.st) != 0) return Reach::Unreachable;
+        give(entry, ".");
+        return Reach::Found;
+    }
+
+private:
+    void give(NamespaceEntry& entry, const std::string& name) {
+        entry.place(dirs.back(), name, O_NOFOLLOW);
+        dirs.pop_back();
+    }
+
+    const ClusterConnection& conn;
+    std::vector<int> dirs;
+    std::deque<Component> todo;
+    int links = 0;
+};
+
+Reach reachLocal(const char* path, bool follow_last, NamespaceEntry& entry) {
+    entry.place(AT_FDCWD, path, 0);
+    if (::fstatat(AT_FDCWD, path, &entry.st, follow_last ? 0 : AT_SYMLINK_NOFOLLOW) == 0) return Reach::Found;
+    if (errno != ENOENT) return Reach::Unreachable;
+    // Absent only in a directory that exists.
+    std::string parent(path);
+    const std::size_t slash = parent.find_last_of('/');
+    parent = slash == std::string::npos ? "." : slash == 0 ? "/" : parent.substr(0, slash);
+    struct stat st;
+    return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Reach::Absent : Reach::Unreachable;
 }
 
-bool underRoot(const std::string& real, const std::string& root) {
-    if (root == "/") return true;
-    return real.compare(0, root.size(), root) == 0 && (real.size() == root.size() || real[root.size()] == '/');
+// The path one level up ("/" and "." stay as they are).
+std::string parentOf(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
+
+NamespaceEntry::~NamespaceEntry() {
+    if (dir >= 0) ::close(dir);
+}
+
+void NamespaceEntry::place(int fd, std::string entry_name, int follow_flag) {
+    if (dir >= 0) ::close(dir);
+    dir = fd;
+    name = std::move(entry_name);
+    no_follow = follow_flag;
+}
+
+Reach reach(const ClusterConnection& conn, const char* path, bool follow_last, NamespaceEntry& entry) {
+    if (!path) return Reach::Unreachable;
+    if (!conn.cluster) return reachLocal(path, follow_last, entry);
+    std::string normal;
+    if (!normalClusterPath(path, normal)) return Reach::Unreachable;
+    Walk walk(conn);
+    walk.pushFront(normal, false);
+    return walk.run(follow_last, entry);
+}
+
+Reach reachItself(const ClusterConnection& conn, const char* path, NamespaceEntry& entry) {
+    const Reach found = reach(conn, path, false, entry);
+    if (found != Reach::Found || !S_ISLNK(entry.st.st_mode)) return found;
+    NamespaceEntry target;
+    return reach(conn, path, true, target) == Reach::Found ? Reach::Found : Reach::Unreachable;
+}
 
 bool normalClusterPath(const char* path, std::string& normal) {
     std::vector<std::string> parts;
@@ -54,24 +190,18 @@ bool normalClusterPath(const char* path, std::string& normal) {
     return true;
 }
 
-bool localPath(const ClusterConnection& conn, const char* path, std::string& local) {
-    if (!path) return false;
-    if (!conn.cluster) {
-        local = path;
-        return true;
+bool makeDirectories(const ClusterConnection& conn, const std::string& path) {
+    NamespaceEntry entry;
+    Reach found = reach(conn, path.c_str(), true, entry);
+    if (found == Reach::Unreachable) {
+        const std::string parent = parentOf(path);
+        if (parent == path || !makeDirectories(conn, parent)) return false;
+        found = reach(conn, path.c_str(), true, entry);
     }
-    std::string normal;
-    if (!normalClusterPath(path, normal)) return false;
-    local = normal == "/" ? conn.root : conn.root + normal;
-    std::string real;
-    return realExistingPrefix(local, real) && underRoot(real, conn.root);
-}
-
-bool makeDirectories(const std::string& local) {
+    if (found == Reach::Found) return S_ISDIR(entry.st.st_mode);
+    if (found == Reach::Unreachable) return false;
+    if (::mkdirat(entry.dir, entry.name.c_str(), 0755) == 0) return true;
     struct stat st;
-    if (::stat(local.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const std::size_t slash = local.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirectories(local.substr(0, slash))) return false;
-    if (::mkdir(local.c_str(), 0755) == 0) return true;
-    return errno == EEXIST && ::stat(local.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return errno == EEXIST && ::fstatat(entry.dir, entry.name.c_str(), &st, entry.statFlag()) == 0 &&
+           S_ISDIR(st.st_mode);
 }

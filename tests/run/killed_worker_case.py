@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from processes import job_workers
+
 
 def fail(message):
     print("killed_worker_case: " + message, file=sys.stderr)
@@ -26,32 +28,6 @@ def digest(directory):
         with open(os.path.join(directory, name), "rb") as f:
             h.update(name.encode() + b"\0" + f.read())
     return h.hexdigest()
-
-
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def command_of(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return f.read().split(b"\0")[0].decode(errors="replace")
-    except OSError:
-        return ""
 
 
 def main():
@@ -74,7 +50,7 @@ def main():
         victim = None
         deadline = time.time() + 30
         while victim is None and time.time() < deadline and job.poll() is None:
-            workers = [p for p in descendants(job.pid) if os.path.basename(command_of(p)) == os.path.basename(a.job)]
+            workers = job_workers(job.pid, a.job)
             if len(workers) == a.workers:
                 time.sleep(0.3)
                 victim = sorted(workers)[-1]

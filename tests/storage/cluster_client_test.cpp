@@ -2,6 +2,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 #include "cluster_client/hdfs.h"
 #include "cluster_root.h"
@@ -115,6 +118,100 @@ TEST_F(ClusterClientTest, SymlinkInsideTheRootIsFollowedAndDeletedAlone) {
     EXPECT_EQ(hdfsExists(fs, "/alias/file"), 0);
     EXPECT_EQ(hdfsDelete(fs, "/alias"), 0);
     EXPECT_EQ(read_file(local("/real/file")), "abc");
+}
+
+TEST_F(ClusterClientTest, DanglingLinksCreateNothingAnywhere) {
+    ASSERT_NE(hdfsCreateDirectory(fs, "/out"), -1);
+    // Planted where a worker is about to write its part file: one leading out of the root, one
+    // to a missing name inside it.
+    std::filesystem::create_symlink(scratch + "/outside/part_0", local("/out/part_0"));
+    std::filesystem::create_directory(scratch + "/outside");
+    std::filesystem::create_symlink("missing", local("/out/part_1"));
+    std::filesystem::create_directory_symlink(local("/absent"), local("/dir_link"));
+    for (const char* path : {"/out/part_0", "/out/part_1"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(hdfsOpenFile(fs, path, 0x41, 0, 0, 0), nullptr);
+        EXPECT_EQ(hdfsOpenFile(fs, path, 0x42, 0, 0, 0), nullptr);
+        EXPECT_NE(hdfsExists(fs, path), 0);
+    }
+    EXPECT_EQ(hdfsCreateDirectory(fs, "/dir_link/sub"), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch + "/outside"));
+    EXPECT_FALSE(std::filesystem::exists(local("/out/missing")));
+    EXPECT_FALSE(std::filesystem::exists(local("/absent")));
+}
+
+TEST_F(ClusterClientTest, LinkToAFileInsideTheRootIsListedAndReadAsThatFile) {
+    put("/data/graph", "1 0 0\n");
+    ASSERT_NE(hdfsCreateDirectory(fs, "/in"), -1);
+    std::filesystem::create_symlink("../data/graph", local("/in/relative"));
+    std::filesystem::create_symlink(local("/data/graph"), local("/in/absolute"));
+    EXPECT_EQ(list("/in"), (std::vector<Entry>{{'F', "/in/absolute", 6}, {'F', "/in/relative", 6}}));
+    for (const char* path : {"/in/absolute", "/in/relative"}) {
+        hdfsFile f = hdfsOpenFile(fs, path, 0x40, 0, 0, 0);
+        ASSERT_NE(f, nullptr) << path;
+        char bytes[16];
+        EXPECT_EQ(hdfsRead(fs, f, bytes, sizeof bytes), 6) << path;
+        hdfsCloseFile(fs, f);
+    }
+}
+
+TEST_F(ClusterClientTest, ListingFailsNamingALinkThatLeadsToNoFileInsideTheRoot) {
+    write_file(scratch + "/outside", "not ours");
+    put("/in/graph", "1 0 0\n");
+    ASSERT_NE(hdfsCreateDirectory(fs, "/in/sub"), -1);
+    const std::pair<std::string, std::string> links[] = {
+        {"dangling", "missing"}, {"escaping", scratch + "/outside"}, {"directory", "sub"}};
+    for (const auto& [name, target] : links) {
+        SCOPED_TRACE(name);
+        const std::string link = local("/in/" + name);
+        std::filesystem::create_symlink(target, link);
+        int n = 7;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(hdfsListDirectory(fs, "/in", &n), nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Link /in/" + name + " leads to no regular file inside the namespace!\n");
+        EXPECT_EQ(n, 0);
+        std::filesystem::remove(link);
+    }
+}
+
+TEST_F(ClusterClientTest, WrittenFileWhosePathLostItFailsFlushAndClose) {
+    const std::function<void()> losses[] = {
+        [&] { std::filesystem::remove(local("/out/f")); },
+        [&] { std::filesystem::remove_all(local("/out")); },
+        [&] {
+            write_file(local("/out/other"), "another file");
+            std::filesystem::rename(local("/out/other"), local("/out/f"));
+        },
+    };
+    for (std::size_t i = 0; i < std::size(losses); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(hdfsCreateDirectory(fs, "/out"), -1);
+        for (bool flush_first : {true, false}) {
+            hdfsFile f = hdfsOpenFile(fs, "/out/f", 0x41, 0, 0, 0);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(hdfsWrite(fs, f, "lost", 4), 4);
+            losses[i]();
+            if (flush_first) {
+                EXPECT_EQ(hdfsFlush(fs, f), -1);
+            }
+            EXPECT_EQ(hdfsCloseFile(fs, f), -1);
+            ASSERT_NE(hdfsCreateDirectory(fs, "/out"), -1);
+        }
+    }
+}
+
+TEST_F(ClusterClientTest, RenameNeverReplacesAnExistingPath) {
+    put("/a", "first");
+    put("/dir/b", "second");
+    EXPECT_EQ(hdfsRename(fs, "/a", "/dir/b"), -1);
+    EXPECT_EQ(hdfsRename(fs, "/a", "/dir"), -1);
+    EXPECT_EQ(hdfsRename(fs, "/missing", "/c"), -1);
+    EXPECT_EQ(hdfsRename(fs, "/a", "/no/parent"), -1);
+    EXPECT_EQ(read_file(local("/dir/b")), "second");
+    EXPECT_EQ(hdfsRename(fs, "/a", "/dir/c"), 0);
+    EXPECT_EQ(read_file(local("/dir/c")), "first");
+    EXPECT_NE(hdfsExists(fs, "/a"), 0);
 }
 
 TEST_F(ClusterClientTest, DeleteRemovesATreeOrAFile) {
@@ -284,6 +381,29 @@ TEST_F(ClusterClientTest, RacingDeletesOfOneTreeDoNotFailEachOther) {
         return ok;
     }));
     EXPECT_NE(hdfsExists(fs, "/tree"), 0);
+}
+
+TEST_F(ClusterClientTest, RacingRenamesOntoOnePathLeaveExactlyOneWinner) {
+    constexpr int RUNS = 8;
+    // Each process writes its own file and renames it onto /marker; only one rename may succeed.
+    inProcesses(RUNS, [](int k) {
+        hdfsFS own = hdfsConnect("localhost", 9000);
+        const std::string mine = "/marker." + std::to_string(k);
+        hdfsFile f = hdfsOpenFile(own, mine.c_str(), 0x41, 0, 0, 0);
+        const std::string text = std::to_string(k);
+        hdfsWrite(own, f, text.data(), static_cast<int32_t>(text.size()));
+        hdfsCloseFile(own, f);
+        const bool won = hdfsRename(own, mine.c_str(), "/marker") == 0;
+        hdfsDisconnect(own);
+        return won;
+    });
+    ASSERT_TRUE(std::filesystem::is_regular_file(local("/marker")));
+    const std::string winner = read_file(local("/marker"));
+    std::vector<std::string> expected = {"marker"};
+    for (int k = 0; k < RUNS; ++k)
+        if (std::to_string(k) != winner) expected.push_back("marker." + std::to_string(k));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(root), expected) << "only the winner's file was renamed";
 }
 
 }  // namespace

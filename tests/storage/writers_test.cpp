@@ -126,6 +126,15 @@ TEST_F(WritersTest, BufferedWriterFailures) {
             breakHandle(writer.file);
         },
         ExitedWithCode(255), exactly("Failed to 'flush' /out/f\n"));
+    EXPECT_EXIT(
+        {
+            BufferedWriter writer("/out/f", fs);
+            writer.write("short\n");
+            std::filesystem::remove_all(local("/out"));
+        },
+        ExitedWithCode(255), exactly("Failed to 'flush' /out/f\n"))
+        << "output whose directory was removed under the writer is lost";
+    std::filesystem::create_directory(local("/out"));
     // A block must fit the 32-bit count of one write; the bytes are never read.
     EXPECT_EXIT(
         {

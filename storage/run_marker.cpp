@@ -1,0 +1,161 @@
+#include "storage/run_marker.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/fatal.h"
+#include "runtime/worker_identity.h"
+#include "storage/buffered_writer.h"
+#include "storage/cluster_access.h"
+
+namespace {
+
+const char* const MARKER = "/OL_STR_running";
+// Runs that start and end around the same marker may make an attempt miss; a few suffice.
+constexpr int ATTEMPTS = 4;
+
+// A run's master process: its host, process id and start time, the last in clock ticks after
+// the host's boot, so that a later process with the same id is told apart.
+struct Holder {
+    std::string host;
+    long pid = 0;
+    unsigned long long start = 0;
+
+    bool operator==(const Holder& o) const { return host == o.host && pid == o.pid && start == o.start; }
+    std::string text() const {
+        return "host " + host + " process " + std::to_string(pid) + " started " + std::to_string(start) +
+               " ticks after boot\n";
+    }
+};
+
+enum class Read { Missing, Unreadable, Held };
+
+enum class State { Free, Held, Refused };
+State state = State::Free;
+Holder own;
+
+// The start of a process of this host; false when there is no such process.
+bool processStart(long pid, unsigned long long& start) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    // The command name in parentheses may hold blanks; the start is the 20th field after it.
+    const std::size_t paren = line.rfind(')');
+    if (paren == std::string::npos) return false;
+    std::istringstream fields(line.substr(paren + 1));
+    std::string field;
+    for (int i = 0; i < 19; ++i) fields >> field;
+    return static_cast<bool>(fields >> start);
+}
+
+Holder thisProcess() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) fatal_error("Failed to read the host name!\n");
+    Holder me{host, static_cast<long>(::getpid()), 0};
+    if (!processStart(me.pid, me.start)) fatal_error("Failed to read the start time of process %ld!\n", me.pid);
+    return me;
+}
+
+Read readHolder(hdfsFS fs, const std::string& path, Holder& holder) {
+    hdfsFile file = hdfsOpenFile(fs, path.c_str(), 0x40, 0, 0, 0);
+    if (!file) return hdfsExists(fs, path.c_str()) == 0 ? Read::Unreadable : Read::Missing;
+    char bytes[512];
+    const int32_t n = hdfsRead(fs, file, bytes, sizeof bytes - 1);
+    hdfsCloseFile(fs, file);
+    if (n < 0) fatal_error("Failed to read %s!\n", path.c_str());
+    bytes[n] = '\0';
+    char host[256];
+    if (std::sscanf(bytes, "host %255s process %ld started %llu", host, &holder.pid, &holder.start) != 3)
+        return Read::Unreadable;
+    holder.host = host;
+    return Read::Held;
+}
+
+// A process of this host that no longer runs: its id is free or taken by a later process.
+bool gone(const Holder& holder, const Holder& me) {
+    if (holder.host != me.host) return false;
+    unsigned long long start = 0;
+    return !processStart(holder.pid, start) || start != holder.start;
+}
+
+void removeOrFail(hdfsFS fs, const std::string& path) {
+    if (hdfsDelete(fs, path.c_str()) == -1) fatal_error("Error deleting %s!\n", path.c_str());
+}
+
+// A complete marker is written under a name of this process and renamed onto the marker, which
+// fails while a marker exists: at most one run ever holds it.
+bool createMarker(hdfsFS fs, const Holder& me) {
+    const std::string mine = std::string(MARKER) + "." + me.host + "." + std::to_string(me.pid);
+    {
+        BufferedWriter writer(mine.c_str(), fs);
+        writer.write(me.text().c_str());
+    }
+    if (hdfsRename(fs, mine.c_str(), MARKER) == 0) return true;
+    removeOrFail(fs, mine);
+    return false;
+}
+
+// Moves the marker of a run that died out of the way, unless another run took it over first:
+// the marker moved aside is then that run's and goes back.
+bool setAside(hdfsFS fs, const Holder& dead, const Holder& me) {
+    const std::string aside = std::string(MARKER) + "." + me.host + "." + std::to_string(me.pid) + ".stale";
+    if (hdfsRename(fs, MARKER, aside.c_str()) != 0) return false;
+    Holder moved;
+    if (readHolder(fs, aside, moved) == Read::Held && moved == dead) {
+        removeOrFail(fs, aside);
+        return true;
+    }
+    hdfsRename(fs, aside.c_str(), MARKER);
+    return false;
+}
+
+}  // namespace
+
+void take_run_marker() {
+    if (_my_rank != 0) return;
+    const Holder me = thisProcess();
+    hdfsFS fs = getHdfsFS();
+    std::string holder_text = "another run";
+    for (int attempt = 0; attempt < ATTEMPTS && state == State::Free; ++attempt) {
+        if (createMarker(fs, me)) {
+            own = me;
+            state = State::Held;
+            break;
+        }
+        Holder holder;
+        const Read read = readHolder(fs, MARKER, holder);
+        if (read == Read::Missing) continue;
+        if (read == Read::Unreadable) {
+            holder_text = "an unknown run";
+            break;
+        }
+        holder_text = "process " + std::to_string(holder.pid) + " on host " + holder.host;
+        if (!gone(holder, me)) break;
+        if (setAside(fs, holder, me))
+            std::fprintf(stderr, "Run marker %s of process %ld on host %s, which no longer runs, is taken over!\n",
+                         MARKER, holder.pid, holder.host.c_str());
+    }
+    if (state != State::Held) {
+        state = State::Refused;
+        std::fprintf(stderr, "Run marker %s is held by %s: another run is using this namespace!\n", MARKER,
+                     holder_text.c_str());
+    }
+    hdfsDisconnect(fs);
+}
+
+bool run_marker_refused() { return state == State::Refused; }
+
+void release_run_marker() {
+    // Another run may start only once every worker has written all it writes.
+    worker_barrier();
+    if (state != State::Held) return;
+    hdfsFS fs = getHdfsFS();
+    Holder holder;
+    if (readHolder(fs, MARKER, holder) == Read::Held && holder == own) removeOrFail(fs, MARKER);
+    hdfsDisconnect(fs);
+    state = State::Free;
+}
