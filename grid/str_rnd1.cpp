@@ -102,7 +102,7 @@ STRVertex* STRRnd1::toVertex(char* text) {
 
     auto checked_id = [&](const token& t) {
         const long value = parse_long(t.begin, t.end);
-        if (value < -2147483647L || value > 2147483647L)
+        if (!is_vertex_id(value))
             fatal_error("Vertex id out of range (-2147483647 to 2147483647) on line %lld of %s!\n", input_line_number,
                         source);
         return static_cast<int>(value);
@@ -123,6 +123,13 @@ STRVertex* STRRnd1::toVertex(char* text) {
     const bool words_are_tokens =
         std::find(y.begin, y.end, ' ') == y.end && (spaces == 0 || (spaces == 1 && *y.end == '\t'));
     const bool keep_line = !words_are_tokens && !word_pairs_match(text, text_end, parsed_nbs, parsed_weights);
+    // The writer takes the ids of a kept line from its words, after this line and file are gone.
+    if (keep_line) {
+        auto check_kept_id = [&](const char* begin, const char* end, const char*, const char*) {
+            checked_id({begin, end});
+        };
+        for_each_kept_group(text, text_end, 2, check_kept_id);
+    }
 
     const std::uint32_t degree = static_cast<std::uint32_t>(parsed_nbs.size());
     const std::size_t line_len = static_cast<std::size_t>(text_end - text);
@@ -173,17 +180,14 @@ void STRRnd1::toline(STRVertex* v, BufferedWriter& writer) {
         // unknown one never hides another.
         hash_map<int, std::uint8_t> by_id;
         for (std::size_t i = 0; i < nbs.size(); ++i) by_id[nbs[i]] = info[i];
-        const char* p = line.begin();
-        const char* begin;
-        const char* stop;
-        for (int skipped = 0; skipped < 3; ++skipped)
-            if (!next_word(p, line.end(), begin, stop)) break;
-        while (next_word(p, line.end(), begin, stop)) {
-            const int nb = static_cast<int>(parse_long(begin, stop));
-            const double weight = next_word(p, line.end(), begin, stop) ? parse_double(begin, stop) : 0.0;
+        auto put_kept_pair = [&](const char* id_begin, const char* id_end, const char* w_begin, const char* w_end) {
+            // toVertex checked the range of the id.
+            const int nb = static_cast<int>(parse_long(id_begin, id_end));
+            const double weight = w_begin == w_end ? 0.0 : parse_double(w_begin, w_end);
             const std::uint8_t* found = by_id.find(nb);
             out = put_neighbour(out, nb, weight, found ? *found : STRVertex::UNKNOWN_BLOCK);
-        }
+        };
+        for_each_kept_group(line.begin(), line.end(), 2, put_kept_pair);
     }
     *out++ = '\n';
     writer.write(text_buf, static_cast<std::size_t>(out - text_buf));

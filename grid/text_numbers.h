@@ -37,6 +37,9 @@ inline long parse_long(const char* begin, const char* end) {
     return negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
 }
 
+// Vertex and neighbour ids range over -2147483647..2147483647, so that |id| fits an int.
+inline bool is_vertex_id(long value) { return value >= -2147483647L && value <= 2147483647L; }
+
 namespace text_numbers_detail {
 // -?[0-9]+(\.[0-9]*)? with at most 15 digits, as an exact integer over an exact power of ten,
 // whose quotient IEEE division rounds correctly, as strtod does; false for any other token.

@@ -15,3 +15,24 @@ inline bool next_word(const char*& p, const char* end, const char*& begin, const
     stop = p;
     return true;
 }
+
+// The neighbour groups of a kept line as the line writers read them: after the first three words,
+// groups of `group_words` words, the neighbour id first and its weight second ([end, end) when the
+// line ends before it). on_group(id_begin, id_end, weight_begin, weight_end) for each group.
+template <class OnGroup>
+void for_each_kept_group(const char* p, const char* end, int group_words, OnGroup on_group) {
+    const char* begin;
+    const char* stop;
+    for (int skipped = 0; skipped < 3; ++skipped)
+        if (!next_word(p, end, begin, stop)) return;
+    while (next_word(p, end, begin, stop)) {
+        const char* const id_begin = begin;
+        const char* const id_end = stop;
+        const char* weight_begin = end;
+        const char* weight_end = end;
+        next_word(p, end, weight_begin, weight_end);
+        for (int skipped = 2; skipped < group_words && next_word(p, end, begin, stop); ++skipped) {
+        }
+        on_group(id_begin, id_end, weight_begin, weight_end);
+    }
+}

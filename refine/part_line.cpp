@@ -43,11 +43,9 @@ private:
     char* next_;
 };
 
-constexpr long long kIdLimit = 2147483647;
-
 bool read_id(const char* begin, const char* end, int& id) {
     const long value = parse_long(begin, end);
-    if (value < -kIdLimit || value > kIdLimit) return false;
+    if (!is_vertex_id(value)) return false;
     id = static_cast<int>(value);
     return true;
 }

@@ -23,7 +23,7 @@ void STR2Worker::load_graph(const char* path) {
     load_lines(path, [this](char* line, int length, long long number) {
         input_line_number = static_cast<int>(number);
         if (!is_blank_line(line, static_cast<std::size_t>(length))) vertices.push_back(toVertex(line));
-    });
+    }, "a round-1 output line");
     input_path = "";
     input_line_number = 0;
 }

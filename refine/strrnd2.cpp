@@ -25,6 +25,11 @@ STR2Vertex* STRRnd2::toVertex(char* line) {
         // Kept whole, before the reading cuts it.
         v->line = vertex_store.keep_text(line, std::strlen(line), false);
         report_fault(parse_part_line(line, _num_workers, parsed_));
+        // The writer takes the ids from the kept text again, on all white space.
+        auto check_kept_id = [this](const char* begin, const char* end, const char*, const char*) {
+            if (!is_vertex_id(parse_long(begin, end))) report_fault(PartLineFault::id_out_of_range);
+        };
+        for_each_kept_group(v->line.text, v->line.text + v->line.size, 4, check_kept_id);
     }
     v->id = parsed_.id;
     v->blk_id = parsed_.blk_id;
@@ -94,32 +99,21 @@ char* STRRnd2::write_pairs(const KeptLine& line, const NeighbourLookup& info, ch
 }
 
 char* STRRnd2::write_groups(const KeptLine& line, const NeighbourLookup& info, char* out, BufferedWriter& writer) {
-    const char* p = line.text;
-    const char* const text_end = p + line.size;
-    const char* begin;
-    const char* end;
-    // id, round-1 block and worker
-    for (int skipped = 0; skipped < 3 && next_word(p, text_end, begin, end); ++skipped) {
-    }
-    while (next_word(p, text_end, begin, end)) {
-        const int nb = static_cast<int>(parse_long(begin, end));
-        // A missing weight reads as 0.
-        const char* weight_begin = end;
-        const char* weight_end = end;
-        next_word(p, text_end, weight_begin, weight_end);
-        // the neighbour's round-1 block and worker
-        for (int skipped = 0; skipped < 2 && next_word(p, text_end, begin, end); ++skipped) {
-        }
+    // Groups of neighbour id, weight (a missing one reads as 0), round-1 block and worker.
+    auto put_kept_group = [&](const char* id_begin, const char* id_end, const char* w_begin, const char* w_end) {
+        // toVertex checked the range of the id.
+        const int nb = static_cast<int>(parse_long(id_begin, id_end));
         const triplet& sent = info(nb);
         out = make_room(out, writer);
         out = put_int(out, nb);
         *out++ = ' ';
-        out = put_weight(out, weight_begin, weight_end);
+        out = put_weight(out, w_begin, w_end);
         *out++ = ' ';
         out = put_int(out, sent.v2);
         *out++ = ' ';
         out = put_int(out, sent.v3);
         *out++ = ' ';
-    }
+    };
+    for_each_kept_group(line.text, line.text + line.size, 4, put_kept_group);
     return out;
 }

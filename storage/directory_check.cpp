@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "storage/cluster_access.h"
 
@@ -9,6 +12,43 @@ bool inputMissing(hdfsFS fs, const char* input, bool print) {
     if (hdfsExists(fs, input) == 0) return false;
     if (print) std::fprintf(stderr, "Input path \"%s\" does not exist!\n", input);
     return true;
+}
+
+// The names along a path: doubled and trailing slashes and "." name nothing, ".." takes back
+// the name before it. A relative path is taken from the root, which errs toward refusing.
+std::vector<std::string> pathNames(const char* path) {
+    std::vector<std::string> names;
+    for (const char* p = path; *p;) {
+        while (*p == '/') ++p;
+        const char* end = p;
+        while (*end && *end != '/') ++end;
+        const std::string name(p, end);
+        p = end;
+        if (name.empty() || name == ".") continue;
+        if (name != "..") {
+            names.push_back(name);
+        } else if (!names.empty()) {
+            names.pop_back();
+        }
+    }
+    return names;
+}
+
+// True, after its line, when one path is the other or lies inside it: deleting the output would
+// delete input files, or the new output would land among them.
+bool outputOverlaps(const char* output, const char* input, bool print) {
+    const std::vector<std::string> out = pathNames(output);
+    const std::vector<std::string> in = pathNames(input);
+    const std::size_t common = std::min(out.size(), in.size());
+    for (std::size_t k = 0; k < common; ++k)
+        if (out[k] != in[k]) return false;
+    if (print) std::fprintf(stderr, "Output path \"%s\" overlaps input path \"%s\"!\n", output, input);
+    return true;
+}
+
+// Refuses an input that is missing or that the output overlaps; the connection stays open.
+bool inputRefused(hdfsFS fs, const char* input, const char* output, bool print) {
+    return inputMissing(fs, input, print) || outputOverlaps(output, input, print);
 }
 
 // Leaves an empty output directory, or refuses (-1) an existing one when force is off.
@@ -37,7 +77,7 @@ int prepareOutput(hdfsFS fs, const char* output, bool print, bool force) {
 
 int dirCheck(const char* input, const char* output, bool print, bool force) {
     hdfsFS fs = getHdfsFS();
-    if (inputMissing(fs, input, print)) {
+    if (inputRefused(fs, input, output, print)) {
         hdfsDisconnect(fs);
         return -1;
     }
@@ -47,7 +87,7 @@ int dirCheck(const char* input, const char* output, bool print, bool force) {
 int dirCheck(std::vector<std::string> inputs, const char* output, bool print, bool force) {
     hdfsFS fs = getHdfsFS();
     for (const std::string& input : inputs) {
-        if (inputMissing(fs, input.c_str(), print)) {
+        if (inputRefused(fs, input.c_str(), output, print)) {
             hdfsDisconnect(fs);
             return -1;
         }

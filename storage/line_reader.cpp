@@ -6,8 +6,18 @@
 
 #include "runtime/fatal.h"
 
-LineReader::LineReader(hdfsFS fs, hdfsFile file)
-    : chunk_pos(0), chunk_len(0), fs(fs), file(file), last_chunk(false), line_buf(nullptr), line_len(0), line_cap(4096) {
+LineReader::LineReader(hdfsFS fs, hdfsFile file, const char* path, const char* line_kind)
+    : chunk_pos(0),
+      chunk_len(0),
+      fs(fs),
+      file(file),
+      last_chunk(false),
+      line_buf(nullptr),
+      line_len(0),
+      line_cap(4096),
+      line_number(0),
+      path(path),
+      line_kind(line_kind) {
     fill();
     line_buf = static_cast<char*>(std::malloc(line_cap));
     if (!line_buf) fatal_error("Failed to allocate a line buffer!\n");
@@ -25,8 +35,7 @@ void LineReader::fill() {
 
 void LineReader::append(const char* bytes, int n) {
     if (line_len + n >= line_cap) {
-        if (static_cast<int64_t>(line_len) + n >= MAX_LINE)
-            fatal_error("Line of %d bytes or more in the input!\n", MAX_LINE);
+        if (static_cast<int64_t>(line_len) + n >= MAX_LINE) tooLong();
         int cap = line_cap;
         while (line_len + n >= cap) cap *= 2;
         char* grown = static_cast<char*>(std::realloc(line_buf, cap));
@@ -38,12 +47,20 @@ void LineReader::append(const char* bytes, int n) {
     line_len += n;
 }
 
+void LineReader::tooLong() const {
+    const long long number = line_number + 1;
+    const char* name = path ? path : "the input";
+    if (line_kind)
+        fatal_error("Line %lld of %s, %s, is %d bytes or longer!\n", number, name, line_kind, MAX_LINE);
+    fatal_error("Line %lld of %s is %d bytes or longer!\n", number, name, MAX_LINE);
+}
+
 char* LineReader::getLine() {
     line_len = 0;
     for (;;) {
         if (chunk_pos == chunk_len) {
             // A final line without a newline is still a line.
-            if (last_chunk) return line_len > 0 ? line_buf : nullptr;
+            if (last_chunk) break;
             fill();
             continue;
         }
@@ -53,9 +70,13 @@ char* LineReader::getLine() {
         if (end) {
             append(start, static_cast<int>(end - start));
             chunk_pos += static_cast<int>(end - start) + 1;
+            ++line_number;
             return line_buf;
         }
         append(start, available);
         chunk_pos = chunk_len;
     }
+    if (line_len == 0) return nullptr;
+    ++line_number;
+    return line_buf;
 }

@@ -9,7 +9,9 @@ class LineReader {
 public:
     static constexpr int CHUNK_SIZE = 65536;
 
-    LineReader(hdfsFS fs, hdfsFile file);
+    // `path` and `line_kind` (for example "a round-1 output line"; may be null) name the lines
+    // in the message about a line over the limit.
+    LineReader(hdfsFS fs, hdfsFile file, const char* path = nullptr, const char* line_kind = nullptr);
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
     ~LineReader();
@@ -30,7 +32,12 @@ public:
     char* line_buf;
     int line_len;
     int line_cap;
+    // Lines returned so far: the 1-based number of the last one.
+    long long line_number;
+    const char* path;
+    const char* line_kind;
 
 private:
     void append(const char* bytes, int n);
+    [[noreturn]] void tooLong() const;
 };

@@ -11,7 +11,7 @@ void upload(const char* local_path, const char* target_dir) {
     hdfsFS cluster = getHdfsFS();
     hdfsFS local = getlocalFS();
     hdfsFile in = getRHandle(local_path, local);
-    LineReader* reader = new LineReader(local, in);
+    LineReader* reader = new LineReader(local, in, local_path);
     LineWriter* writer = new LineWriter(cluster, target_dir, -1);
     while (const char* line = reader->getLine()) writer->writeLine(line, reader->line_len);
     hdfsCloseFile(local, in);

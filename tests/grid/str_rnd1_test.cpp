@@ -237,6 +237,7 @@ TEST_F(Round1Lines, LoadGraphSkipsBlankLinesAndKeepsLineOrder) {
 }
 
 TEST_F(Round1Lines, MalformedLinesEndTheJobNamingFileAndLine) {
+    using namespace std::string_literals;
     struct Case {
         std::string content;
         std::string message;
@@ -247,6 +248,12 @@ TEST_F(Round1Lines, MalformedLinesEndTheJobNamingFileAndLine) {
         {"1 0 0\n-2147483648 0 0\n", "out of range .* on line 2 of /bad"},
         {"1 0 0\t5 1 99999999999999999999 2\n", "out of range .* on line 1 of /bad"},
         {"1 0 0\t-2147483648 1\n", "out of range .* on line 1 of /bad"},
+        // Ids that only the writer's reading of a kept line on all white space sees.
+        {"1 0 0\n2 1 1\t1 1\t99999999999 1\n", "out of range .* on line 2 of /bad"},
+        {"5 1.0 2.0 -2147483648 1.5\n", "out of range .* on line 1 of /bad"},
+        // A NUL byte never hides a line as blank nor cuts its neighbours.
+        {"1 0 0\t2 1.0\n2 1 1\t1 1.0\n\0" "3 2 2\t1 1.0\n"s, "Line 3 of /bad holds a NUL byte"},
+        {"1 0 0\t2 1.0\0 3 1.0\n"s, "Line 1 of /bad holds a NUL byte"},
     };
     for (const Case& c : cases) {
         write_cluster_file("/bad", c.content);

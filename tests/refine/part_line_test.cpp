@@ -1,6 +1,7 @@
 // Reading a round-1 part-file line, and writing the round-2 line with the text of printf.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "storage/cluster_access.h"
 #include "runtime/worker_identity.h"
 #include "tests/refine/triplet_compare.h"
+#include "tests/support/local_files.h"
 
 namespace {
 
@@ -201,6 +203,14 @@ protected:
     std::vector<triplet> received;
     STR2Vertex* last = nullptr;  // the vertex of the last line written
 };
+
+TEST_F(ToLineTest, AnOverlongLineEndsTheJobAsARoundOneOutputLine) {
+    // A sparse file: one line, then 2^30 zero bytes and no newline.
+    write_file(root + "/part_0", "1 0 0\t\n");
+    ASSERT_EQ(truncate((root + "/part_0").c_str(), 7 + (off_t(1) << 30)), 0);
+    EXPECT_EXIT(worker.load_graph("/part_0"), testing::ExitedWithCode(255),
+                "^Line 2 of /part_0, a round-1 output line, is 1073741824 bytes or longer!\n$");
+}
 
 TEST_F(ToLineTest, WritesEveryGroupOfTheLineWithWhatTheNeighbourSent) {
     EXPECT_EQ(written("12 5 0\t7 1.500000 5 0 -8 0.250000 3 1 ", {{-8, 40, 1}, {7, 41, 0}}),

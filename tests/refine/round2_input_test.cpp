@@ -50,6 +50,7 @@ struct Refused {
 };
 
 TEST(Round2Input, LinesOutsideTheFormatEndTheJobNamingFileAndLine) {
+    using namespace std::string_literals;
     const std::vector<Refused> cases = {
         {"a line without worker, after blank lines", 1, {{"part_0", "1 0 0\t\n\n \t\r\n7 0\n"}},
          "Line 4 of /OL_STR_parted/part_0 lacks the id, block id and worker of a vertex!\n"},
@@ -59,6 +60,11 @@ TEST(Round2Input, LinesOutsideTheFormatEndTheJobNamingFileAndLine) {
          "Vertex id out of range (-2147483647 to 2147483647) on line 2 of /OL_STR_parted/part_0!\n"},
         {"a neighbour id of -2^31", 1, {{"part_0", "1 0 0\t-2147483648 1.000000 0 0 \n"}},
          "Vertex id out of range (-2147483647 to 2147483647) on line 1 of /OL_STR_parted/part_0!\n"},
+        {"a neighbour id beyond 32 bits that only the writer's reading on all white space sees", 1,
+         {{"part_0", "1 0 0\t2 1.000000 0 0\v99999999999 5 1.000000 0 0 \n"}},
+         "Vertex id out of range (-2147483647 to 2147483647) on line 1 of /OL_STR_parted/part_0!\n"},
+        {"a NUL byte inside a line", 1, {{"part_0", "1 0 0\t\n2 0 0\t1 1.000000 0 0 \0 9 1.000000 0 0 \n"s}},
+         "Line 2 of /OL_STR_parted/part_0 holds a NUL byte!\n"},
         {"a neighbour worker beyond the workers", 2, {{"part_0", "1 0 0\t2 1.000000 0 2 \n"}, {"part_1", ""}},
          "Neighbour worker out of range (0 to 1) on line 1 of /OL_STR_parted/part_0!\n"},
         {"more workers than round 1 had", 2, {{"part_0", "1 0 0\t\n"}},

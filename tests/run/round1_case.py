@@ -5,6 +5,7 @@
                  [--generate GENERATOR:CLUSTER_DIR --generator-args ARGS] [--check-run CHECKER]
                  [--empty-input CLUSTER_DIR] [--stale CLUSTER_DIR] [--status S | --fatal] [--stderr REGEX]
                  [--expect-parts DIR] [--expect-stdout FILE] [--expect-json FILE] [--absent CLUSTER_PATH ...] [--no-stdout]
+                 [--input-intact]
 
 --expect-parts DIR: every DIR/part_K must match /OL_STR_parted/part_K (or the output directory
 given in --output) as a multiset of lines, with the actual lines grouped by ascending block id;
@@ -99,6 +100,7 @@ def main():
     ap.add_argument("--expect-json", help="the master's and the loaded lines in the reference model's form")
     ap.add_argument("--absent", nargs="*", default=[])
     ap.add_argument("--no-stdout", action="store_true")
+    ap.add_argument("--input-intact", action="store_true", help="every --input directory holds its files unchanged")
     a = ap.parse_args()
 
     root = tempfile.mkdtemp(prefix="round1_case_")
@@ -142,6 +144,15 @@ def main():
         for cluster in a.stale:
             if not os.path.isfile(os.path.join(root, cluster.lstrip("/"), "stale")):
                 fail("the stale content of " + cluster + " was touched")
+        if a.input_intact:
+            for spec in a.input:
+                local, cluster = spec.rsplit(":", 1)
+                target = os.path.join(root, cluster.lstrip("/"))
+                if not os.path.isdir(target) or sorted(os.listdir(target)) != sorted(os.listdir(local)):
+                    fail("the input directory " + cluster + " does not hold its files any more")
+                for name in os.listdir(local):
+                    if open(os.path.join(target, name), "rb").read() != open(os.path.join(local, name), "rb").read():
+                        fail("the input file %s/%s was changed" % (cluster, name))
         if a.expect_parts:
             check_parts(root, a.output, a.expect_parts, a.workers)
         if a.expect_stdout:

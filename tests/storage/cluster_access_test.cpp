@@ -67,6 +67,47 @@ TEST_F(DirCheckTest, ListFormStopsAtTheFirstMissingInput) {
     EXPECT_TRUE(isEmptyDir("/new"));
 }
 
+TEST_F(DirCheckTest, OutputOverlappingTheInputIsRefusedWithNothingDeleted) {
+    struct Case {
+        const char* input;
+        const char* output;
+    };
+    const Case overlapping[] = {
+        {"/in", "/in"},
+        {"/in", "//in/./"},
+        {"in/", "/in"},
+        {"/in", "/in/sub"},
+        {"/in/", "/in/../in//sub/"},
+        {"/in", "/"},
+        {"/in/.", "/x/.."},
+        {"/in/../old", "/old"},
+    };
+    for (const Case& c : overlapping) {
+        SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+        for (bool print : {true, false}) {
+            CaptureStderr();
+            EXPECT_EQ(dirCheck(c.input, c.output, print, true), -1);
+            EXPECT_EQ(GetCapturedStderr(), print ? std::string("Output path \"") + c.output + "\" overlaps input path \"" +
+                                                       c.input + "\"!\n"
+                                                 : "");
+            EXPECT_EQ(read_file(local("/in/part_0")), "input");
+            EXPECT_EQ(entriesOf(local("/in")), std::vector<std::string>{"part_0"});
+            EXPECT_TRUE(untouched());
+        }
+    }
+    CaptureStderr();
+    EXPECT_EQ(dirCheck({"/old", "/in"}, "/in/sub", true, true), -1);
+    EXPECT_EQ(GetCapturedStderr(), "Output path \"/in/sub\" overlaps input path \"/in\"!\n");
+    EXPECT_EQ(entriesOf(local("/in")), std::vector<std::string>{"part_0"});
+
+    // Names that merely begin alike do not overlap.
+    for (const char* output : {"/in2", "/i", "/old/in"}) {
+        EXPECT_EQ(dirCheck("/in", output, true, true), 0) << output;
+        EXPECT_TRUE(isEmptyDir(output)) << output;
+    }
+    EXPECT_EQ(read_file(local("/in/part_0")), "input");
+}
+
 TEST_F(DirCheckTest, OutputOnlyFormAlwaysPrints) {
     CaptureStderr();
     EXPECT_EQ(dirCheck("/old", false), -1);
@@ -81,7 +122,6 @@ TEST_F(DirCheckTest, FailedDeleteOrCreateEndsTheJob) {
     EXPECT_EXIT(dirCheck("/in", "/plain/out", true, false), ExitedWithCode(255), exactly("Failed to create folder /plain/out!\n"));
     EXPECT_EXIT(dirCheck("/in", "/plain/out", false, false), ExitedWithCode(255), exactly(""));
     // The namespace root exists and can never be deleted.
-    EXPECT_EXIT(dirCheck("/in", "/", true, true), ExitedWithCode(255), exactly("Error deleting /!\n"));
     EXPECT_EXIT(dirCheck("/", true), ExitedWithCode(255), exactly("Error deleting /!\n"));
 }
 

@@ -29,6 +29,7 @@ protected:
         Result result;
         while (const char* line = reader.getLine()) result.lines.emplace_back(line, reader.line_len);
         EXPECT_EQ(reader.getLine(), nullptr) << "the end stays the end";
+        EXPECT_EQ(reader.line_number, static_cast<long long>(result.lines.size())) << "every line counted once";
         result.line_cap = reader.line_cap;
         hdfsCloseFile(fs, file);
         hdfsDisconnect(fs);
@@ -105,17 +106,29 @@ TEST_F(LineReaderTest, LineBufferDoublesAndIsReused) {
     }
 }
 
-TEST_F(LineReaderTest, LineOf2To30BytesEndsTheJob) {
-    // A sparse file: 2^30 zero bytes and no newline.
-    write_file(local("/huge"), "");
-    ASSERT_EQ(truncate(local("/huge").c_str(), off_t(1) << 30), 0);
-    EXPECT_EXIT(
-        {
-            hdfsFS fs = getHdfsFS();
-            LineReader reader(fs, getRHandle("/huge", fs));
-            reader.getLine();
-        },
-        ExitedWithCode(255), exactly("Line of 1073741824 bytes or more in the input!\n"));
+TEST_F(LineReaderTest, LineOf2To30BytesEndsTheJobNamingItsFileAndNumber) {
+    // A sparse file: two short lines, then 2^30 zero bytes and no newline.
+    write_file(local("/huge"), "a\n\n");
+    ASSERT_EQ(truncate(local("/huge").c_str(), 3 + (off_t(1) << 30)), 0);
+    struct Case {
+        const char* path;
+        const char* line_kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "Line 3 of the input is 1073741824 bytes or longer!\n"},
+        {"/huge", "a round-1 output line", "Line 3 of /huge, a round-1 output line, is 1073741824 bytes or longer!\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                hdfsFS fs = getHdfsFS();
+                LineReader reader(fs, getRHandle("/huge", fs), c.path, c.line_kind);
+                while (reader.getLine()) {
+                }
+            },
+            ExitedWithCode(255), exactly(c.message));
+    }
 }
 
 TEST_F(LineReaderTest, ReadFailureEndsTheJob) {
