@@ -4,7 +4,7 @@ gpmetis and prints one table.
 
 For each graph (generated ones, and the real graphs of the repository's data folder) and each
 worker count, the job (MPICH) and the Zoltan RCB driver (Open MPI, the same number of ranks,
-16 parts) run in turn, job then RCB, several times, each job run in a fresh cluster root.
+16 parts) run in turn, job then RCB, several times, in a cluster root of the graph's own.
 Reported per row: the wall time (median, min and max), the job's own phase lines (load,
 computation and dump) summed per round, the peak resident memory of the largest process and
 summed over the processes, that sum per input vertex, the wall time over the I/O floor (reading
@@ -37,8 +37,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 PACKAGES = ("metis", "time", "libtrilinos-zoltan-dev", "openmpi-bin", "libopenmpi-dev")
 GNU_TIME = "/usr/bin/time"
-# One line each, per process: peak resident KiB, then user and system CPU seconds.
-TIME_FORMAT = "MAXRSS %M\nCPU %U %S"
 PARTS = 16
 
 
@@ -58,17 +56,33 @@ def run_timed(cmd, env=None):
     elapsed = time.perf_counter() - start
     if proc.returncode != 0:
         fail("failed (%d): %s\n%s" % (proc.returncode, " ".join(cmd), proc.stderr[-2000:]))
-    return elapsed, proc.stdout, proc.stderr
+    return elapsed, proc.stdout
 
 
-def peak_kib(stderr):
-    return [int(v) for v in re.findall(r"^MAXRSS (\d+)$", stderr, re.M)]
+def run_accounted(launch, program, processes, work, env=None):
+    """Runs program under GNU time in each of its processes, behind launch (a launcher with its
+    options, or nothing). Returns the wall time, the standard output and, per process, the peak
+    resident KiB and the user and system CPU seconds."""
+    fd, accounts = tempfile.mkstemp(dir=work, prefix="rusage-")
+    os.close(fd)
+    # Each process appends its one line with one write, so that the lines do not interleave as
+    # they do on a shared standard error.
+    elapsed, out = run_timed(launch + [GNU_TIME, "-a", "-o", accounts, "-f", "RUSAGE %M %U %S"] + program, env)
+    with open(accounts) as f:
+        records = re.findall(r"^RUSAGE (\d+) ([0-9.]+) ([0-9.]+)$", f.read(), re.M)
+    os.remove(accounts)
+    if len(records) != processes:
+        fail("GNU time accounted for %d processes, not %d: %s" % (len(records), processes, " ".join(program)))
+    return elapsed, out, [(int(k), float(u), float(s)) for k, u, s in records]
 
 
-def kernel_share(stderr):
-    """System over user + system CPU time, summed over the processes GNU time reported."""
-    cpu = [(float(u), float(s)) for u, s in re.findall(r"^CPU ([0-9.]+) ([0-9.]+)$", stderr, re.M)]
-    user, system = sum(c[0] for c in cpu), sum(c[1] for c in cpu)
+def peak_kib(accounts):
+    return [a[0] for a in accounts]
+
+
+def kernel_share(accounts):
+    """System over user + system CPU time, summed over the processes."""
+    user, system = sum(a[1] for a in accounts), sum(a[2] for a in accounts)
     return system / (user + system) if user + system > 0 else 0.0
 
 
@@ -266,10 +280,10 @@ def main():
         input_dir = os.path.join(root, "OL_STR_input")
         metis_times, metis_peak, metis_kernel = [], 0, []
         for _ in range(args.runs):
-            t, out, err = run_timed([GNU_TIME, "-f", TIME_FORMAT, "gpmetis", metis, str(PARTS)])
+            t, out, accounts = run_accounted([], ["gpmetis", metis, str(PARTS)], 1, work)
             metis_times.append(t)
-            metis_peak = max(metis_peak, max(peak_kib(err)))
-            metis_kernel.append(kernel_share(err))
+            metis_peak = max(metis_peak, max(peak_kib(accounts)))
+            metis_kernel.append(kernel_share(accounts))
         metis_cut = reported(r"Edgecut: (\d+)", out, "gpmetis edge cut")
         metis_wall = statistics.median(metis_times)
         env = dict(os.environ, CLUSTER_FS_ROOT=root)
@@ -280,21 +294,21 @@ def main():
             walls, r1, r2, peaks, kernel = [], [], [], [], []
             rcb_times, rcb_peaks, rcb_kernel, ratios = [], [], [], []
             for _ in range(args.runs):
-                t, out, err = run_timed(["mpiexec.mpich", "-n", str(w), GNU_TIME, "-f", TIME_FORMAT, job], env)
+                t, out, accounts = run_accounted(["mpiexec.mpich", "-n", str(w)], [job], w, work, env)
                 walls.append(t)
                 p1, p2 = phase_sums(out)
                 r1.append(p1)
                 r2.append(p2)
-                peaks.append(peak_kib(err))
-                kernel.append(kernel_share(err))
-                _, out, err = run_timed(openmpi + ["-n", str(w), GNU_TIME, "-f", TIME_FORMAT, rcb, input_dir])
+                peaks.append(peak_kib(accounts))
+                kernel.append(kernel_share(accounts))
+                _, out, accounts = run_accounted(openmpi + ["-n", str(w)], [rcb, input_dir], w, work)
                 rcb_time = float(reported(r"^Read \+ Partition Time : ([0-9.]+) seconds$", out, "RCB time"))
                 rcb_times.append(rcb_time)
-                rcb_peaks.append(peak_kib(err))
-                rcb_kernel.append(kernel_share(err))
+                rcb_peaks.append(peak_kib(accounts))
+                rcb_kernel.append(kernel_share(accounts))
                 ratios.append(t / rcb_time)
             cut = job_edge_cut(os.path.join(root, "OL_STR_parted"))
-            _, out, _ = run_timed(openmpi + ["-n", str(w), rcb, input_dir, "--cut"])
+            _, out = run_timed(openmpi + ["-n", str(w), rcb, input_dir, "--cut"])
             rcb_cut = reported(r"^Edge Cut : (\d+)$", out, "RCB edge cut")
             if floor is None:
                 floor = io_floor(root, args.runs)

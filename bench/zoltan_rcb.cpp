@@ -1,9 +1,8 @@
 // Zoltan's recursive coordinate bisection on a round-1 input directory, as a peer to time the job
-// against: every rank reads its share of the files (split by size as the job splits them), parses
-// the id and coordinates of each line with the job's number conversions, and Zoltan cuts the
-// points into 16 parts. Rank 0 prints the time of read + partition; nothing is written. With
-// --cut the neighbour ids are parsed too and the edge cut of the 16 parts is counted afterwards,
-// outside the timed span.
+// against: every rank reads its share of the files (split by size as the job splits them) and
+// parses every line with the job's number conversions, and Zoltan cuts the points into 16 parts.
+// Rank 0 prints the time of read + partition; nothing is written. With --cut the edge cut of the
+// 16 parts is counted afterwards, outside the timed span.
 //
 // Usage: zoltan_rcb INPUT_DIR [--cut]   (built with Open MPI's wrapper, run under mpirun.openmpi)
 #include <dirent.h>
@@ -78,8 +77,9 @@ std::vector<InputFile> my_share(std::vector<InputFile> files) {
 struct Points {
     std::vector<int> ids;
     std::vector<double> xy;                  // x and y of each vertex, interleaved
-    std::vector<std::uint64_t> nb_begin{0};  // with --cut: each vertex's neighbours in nbs
+    std::vector<std::uint64_t> nb_begin{0};  // each vertex's neighbours and weights in nbs and weights
     std::vector<int> nbs;
+    std::vector<double> weights;
     std::size_t size() const { return ids.size(); }
 };
 
@@ -93,7 +93,7 @@ std::vector<char> read_file(const std::string& path, long long size) {
 }
 
 // Lines `id x y<TAB>nb w nb w ...`; blank lines are skipped, as the job skips them.
-void parse(const std::string& path, const std::vector<char>& bytes, bool with_nbs, Points& points) {
+void parse(const std::string& path, const std::vector<char>& bytes, Points& points) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     long long line_number = 0;
@@ -109,14 +109,12 @@ void parse(const std::string& path, const std::vector<char>& bytes, bool with_nb
             points.ids.push_back(static_cast<int>(parse_long(id_begin, id_end)));
             points.xy.push_back(parse_double(x_begin, x_end));
             points.xy.push_back(parse_double(y_begin, y_end));
-            if (with_nbs) {
-                const char *nb_begin, *nb_end, *w_begin, *w_end;
-                while (next_word(cursor, line_end, nb_begin, nb_end)) {
-                    points.nbs.push_back(static_cast<int>(parse_long(nb_begin, nb_end)));
-                    next_word(cursor, line_end, w_begin, w_end);
-                }
-                points.nb_begin.push_back(points.nbs.size());
+            const char *nb_begin, *nb_end, *w_begin, *w_end;
+            while (next_word(cursor, line_end, nb_begin, nb_end)) {
+                points.nbs.push_back(static_cast<int>(parse_long(nb_begin, nb_end)));
+                points.weights.push_back(next_word(cursor, line_end, w_begin, w_end) ? parse_double(w_begin, w_end) : 0.0);
             }
+            points.nb_begin.push_back(points.nbs.size());
         }
         p = line_end < end ? line_end + 1 : end;
     }
@@ -267,7 +265,7 @@ int main(int argc, char** argv) {
     MPI_Barrier(MPI_COMM_WORLD);
     const double start = MPI_Wtime();
     Points points;
-    for (const InputFile& f : my_share(list_files(input_dir))) parse(f.path, read_file(f.path, f.size), with_cut, points);
+    for (const InputFile& f : my_share(list_files(input_dir))) parse(f.path, read_file(f.path, f.size), points);
     double read_time = MPI_Wtime() - start, slowest_read = 0;
     std::vector<int> parts = partition(points);
     MPI_Barrier(MPI_COMM_WORLD);
