@@ -1,13 +1,25 @@
 #!/usr/bin/env python3
-"""Runs the whole job beside the I/O floor and gpmetis and prints one table.
+"""Runs the whole job beside the I/O floor, Zoltan's recursive coordinate bisection (RCB) and
+gpmetis and prints one table.
 
-For each graph (generated ones of the given sizes, and usa-road-d-ny from the shared data) and
-each worker count, the job runs several times in a fresh cluster root. Reported per row: the
-wall time (median, min and max), the job's own phase lines (load, computation and dump) summed
-per round, the peak resident memory of the largest worker and summed over the workers, that sum
-per input vertex, the job's wall time over the I/O floor (reading the input once and writing as
-many bytes as both outputs hold, through the page cache) and over gpmetis partitioning the same
-graph into 16 parts, and the parallel efficiency against one worker.
+For each graph (generated ones, and the real graphs of the repository's data folder) and each
+worker count, the job (MPICH) and the Zoltan RCB driver (Open MPI, the same number of ranks,
+16 parts) run in turn, job then RCB, several times, in a cluster root of the graph's own.
+Reported per row: the wall time (median, min and max), the job's own phase lines (load,
+computation and dump) summed per round, the peak resident memory of the largest process and
+summed over the processes, that sum per input vertex, the wall time over the I/O floor (reading
+the input once and writing as many bytes as both outputs hold, through the page cache), over
+gpmetis partitioning the same graph into 16 parts and, paired run by run, over RCB on as many
+ranks (the median of the per-pair ratios), the kernel's share of the CPU time (system over user
+plus system time, as GNU time accounts each worker process, summed over the workers), the edge
+cut of the 16 round-1 blocks (of the last run), and the parallel efficiency against one worker.
+
+The job's wall time is that of mpiexec.mpich from start to exit; RCB's is the driver's own
+read + partition time (it writes nothing, and Open MPI's start-up is left out); its edge cut
+comes from one more, untimed run.
+
+Installs the Debian packages it needs and builds the job and the driver first. A quick look at
+one lever: --graphs generated-8M --workers 4 --runs 2.
 """
 
 import argparse
@@ -23,6 +35,19 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+PACKAGES = ("metis", "time", "libtrilinos-zoltan-dev", "openmpi-bin", "libopenmpi-dev")
+GNU_TIME = "/usr/bin/time"
+PARTS = 16
+
+
+def fail(message):
+    sys.exit("partitioner_comparison: " + message)
+
+
+def run_checked(cmd):
+    """Runs a preparation step, its output on stderr."""
+    if subprocess.run(cmd, stdout=sys.stderr).returncode != 0:
+        fail("failed: " + " ".join(cmd))
 
 
 def run_timed(cmd, env=None):
@@ -30,12 +55,35 @@ def run_timed(cmd, env=None):
     proc = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
     if proc.returncode != 0:
-        sys.exit("failed (%d): %s\n%s" % (proc.returncode, " ".join(cmd), proc.stderr[-2000:]))
-    return elapsed, proc.stdout, proc.stderr
+        fail("failed (%d): %s\n%s" % (proc.returncode, " ".join(cmd), proc.stderr[-2000:]))
+    return elapsed, proc.stdout
 
 
-def peak_kib(stderr):
-    return [int(v) for v in re.findall(r"^MAXRSS (\d+)$", stderr, re.M)]
+def run_accounted(launch, program, processes, work, env=None):
+    """Runs program under GNU time in each of its processes, behind launch (a launcher with its
+    options, or nothing). Returns the wall time, the standard output and, per process, the peak
+    resident KiB and the user and system CPU seconds."""
+    fd, accounts = tempfile.mkstemp(dir=work, prefix="rusage-")
+    os.close(fd)
+    # Each process appends its one line with one write, so that the lines do not interleave as
+    # they do on a shared standard error.
+    elapsed, out = run_timed(launch + [GNU_TIME, "-a", "-o", accounts, "-f", "RUSAGE %M %U %S"] + program, env)
+    with open(accounts) as f:
+        records = re.findall(r"^RUSAGE (\d+) ([0-9.]+) ([0-9.]+)$", f.read(), re.M)
+    os.remove(accounts)
+    if len(records) != processes:
+        fail("GNU time accounted for %d processes, not %d: %s" % (len(records), processes, " ".join(program)))
+    return elapsed, out, [(int(k), float(u), float(s)) for k, u, s in records]
+
+
+def peak_kib(accounts):
+    return [a[0] for a in accounts]
+
+
+def kernel_share(accounts):
+    """System over user + system CPU time, summed over the processes."""
+    user, system = sum(a[1] for a in accounts), sum(a[2] for a in accounts)
+    return system / (user + system) if user + system > 0 else 0.0
 
 
 def dir_bytes(path):
@@ -49,6 +97,27 @@ def phase_sums(stdout):
         values = [float(v) for v in re.findall(r"^%s : ([0-9.]+) seconds$" % label, stdout, re.M)]
         rounds.append(values)
     return [sum(r[i] for r in rounds) for i in range(2)]
+
+
+def reported(pattern, text, what):
+    match = re.search(pattern, text, re.M)
+    if not match:
+        fail("no %s in the output:\n%s" % (what, text[-2000:]))
+    return match.group(1)
+
+
+def job_edge_cut(parted_dir):
+    """Edges between different round-1 blocks: the neighbour groups whose block differs from the
+    line's, halved, since every edge is listed at both ends."""
+    crossing = 0
+    for name in os.listdir(parted_dir):
+        with open(os.path.join(parted_dir, name), "rb") as f:
+            for line in f:
+                head, _, tail = line.partition(b"\t")
+                block = head.split()[1]
+                nb_blocks = tail.split()[2::4]
+                crossing += len(nb_blocks) - nb_blocks.count(block)
+    return crossing // 2
 
 
 def write_metis_from_input(input_dir, metis_path):
@@ -80,19 +149,25 @@ def write_metis_from_input(input_dir, metis_path):
     return len(rows)
 
 
-def prepare_generated(build, work, vertices):
-    name = "generated-%dM" % (vertices // 1000000) if vertices >= 1000000 else "generated-%d" % vertices
+def generated_size(name):
+    """Vertex count of a graph named generated-8M or generated-20000, None for other names."""
+    match = re.fullmatch(r"generated-(\d+)(M?)", name)
+    if not match:
+        return None
+    return int(match.group(1)) * (1000000 if match.group(2) else 1)
+
+
+def prepare_generated(build, work, name, vertices):
     root = os.path.join(work, name)
     input_dir = os.path.join(root, "OL_STR_input")
     os.makedirs(input_dir)
     metis = os.path.join(work, name + ".metis")
-    subprocess.run([os.path.join(build, "tools", "generate_graph"), "--out", input_dir, "--vertices",
-                    str(vertices), "--files", "8", "--seed", "11", "--metis", metis],
-                   check=True, stdout=subprocess.DEVNULL)
+    run_checked([os.path.join(build, "tools", "generate_graph"), "--out", input_dir, "--vertices", str(vertices),
+                 "--files", "8", "--sparse-ids", "--seed", "11", "--metis", metis])
     return name, root, metis, vertices
 
 
-def prepare_shared(data, work, name):
+def prepare_real(data, work, name):
     root = os.path.join(work, name)
     input_dir = os.path.join(root, "OL_STR_input")
     os.makedirs(input_dir)
@@ -132,67 +207,140 @@ def io_floor(root, runs):
     return statistics.median(times)
 
 
+def driver_configured(build):
+    """Whether the build found what the RCB driver's target needs."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        values = dict(line.rstrip("\n").split("=", 1) for line in f if re.match(r"^\w+:\w+=", line))
+    keys = ("OPENMPI_CXX:FILEPATH", "ZOLTAN_INCLUDE_DIR:PATH", "ZOLTAN_LIBRARY:FILEPATH")
+    return all(k in values and values[k] and not values[k].endswith("NOTFOUND") for k in keys)
+
+
+def install_and_build(build):
+    """Missing Debian packages, then the job, the generator and the RCB driver, output on stderr;
+    what still misses afterwards is named by check_prerequisites."""
+    if subprocess.run([os.path.join(ROOT, "scripts", "install_deps.sh")] + list(PACKAGES), stdout=sys.stderr).returncode:
+        print("partitioner_comparison: could not install the missing packages", file=sys.stderr)
+    configure = ["cmake", "-S", ROOT, "-B", build]
+    if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
+        configure.append("-DCMAKE_BUILD_TYPE=Release")
+    targets = ["partition_job", "generate_graph"]
+    run_checked(configure)
+    if driver_configured(build):
+        targets.append("zoltan_rcb")
+    run_checked(["cmake", "--build", build, "-j", str(min(os.cpu_count() or 1, 8)), "--target"] + targets)
+
+
+def check_prerequisites(build, rcb, graphs, data):
+    needs = [(os.path.join(build, "run", "partition_job"), "the job"),
+             (os.path.join(build, "tools", "generate_graph"), "the graph generator"),
+             (shutil.which("gpmetis"), "gpmetis (Debian package metis)"),
+             (GNU_TIME, "GNU time (Debian package time)"),
+             (shutil.which("mpirun.openmpi"), "mpirun.openmpi (Debian package openmpi-bin)"),
+             (rcb, "the Zoltan RCB driver (built only where libtrilinos-zoltan-dev and mpicxx.openmpi are installed)")]
+    for path, what in needs:
+        if not path or not os.path.exists(path):
+            fail("missing %s%s" % (what, ": " + path if path else ""))
+    for name in graphs:
+        if generated_size(name) is None and not os.path.isdir(os.path.join(data, name)):
+            fail("missing graph %s: no folder %s (see --data)" % (name, os.path.join(data, name)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--sizes", default="2000000,8000000", help="vertex counts of generated graphs")
-    parser.add_argument("--shared", default="usa-road-d-ny", help="graphs of the shared data, comma-separated")
-    parser.add_argument("--data", default=os.path.join(ROOT, "..", "shared", "data"))
+    parser.add_argument("--graphs", default="generated-2M,generated-8M,usa-road-d-ny",
+                        help="comma-separated: generated-<N>M or generated-<N> (N vertices), or a folder of --data")
+    parser.add_argument("--data", default=os.path.join(ROOT, "data"), help="folder of the real graphs")
     parser.add_argument("--workers", default="1,2,4,8")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", default=None, help="scratch directory (default: a new one under /tmp)")
     args = parser.parse_args()
 
-    job = os.path.join(args.build, "run", "partition_job")
-    for tool in (job, shutil.which("gpmetis"), "/usr/bin/time"):
-        if not tool or not os.path.exists(tool):
-            sys.exit("missing %s (build the project; apt-get install metis time)" % tool)
-    work = args.work or tempfile.mkdtemp(prefix="partitioner-bench-")
-    graphs = [prepare_generated(args.build, work, int(s)) for s in args.sizes.split(",") if s]
-    graphs += [prepare_shared(args.data, work, n) for n in args.shared.split(",") if n]
+    build = os.path.abspath(args.build)
+    graph_names = [g for g in args.graphs.split(",") if g]
     workers = [int(w) for w in args.workers.split(",")]
+    job = os.path.join(build, "run", "partition_job")
+    rcb = os.path.join(build, "bench", "zoltan_rcb")
+    install_and_build(build)
+    check_prerequisites(build, rcb, graph_names, args.data)
+    openmpi = ["mpirun.openmpi", "--bind-to", "none", "--oversubscribe"]
+    if os.geteuid() == 0:
+        openmpi.append("--allow-run-as-root")
+
+    work = args.work or tempfile.mkdtemp(prefix="partitioner-bench-")
+    graphs = []
+    for name in graph_names:
+        size = generated_size(name)
+        graphs.append(prepare_generated(build, work, name, size) if size else prepare_real(args.data, work, name))
 
     header = ("graph", "W", "wall s (min-max)", "round1 s", "round2 s", "peak MiB max", "peak MiB sum",
-              "B/vertex", "job/floor", "job/gpmetis", "efficiency")
+              "B/vertex", "job/floor", "job/gpmetis", "job/RCB", "kernel %", "edge cut", "efficiency")
     rows = []
     for name, root, metis, vertices in graphs:
-        metis_times, metis_peak = [], 0
+        input_dir = os.path.join(root, "OL_STR_input")
+        metis_times, metis_peak, metis_kernel = [], 0, []
         for _ in range(args.runs):
-            t, _, err = run_timed(["/usr/bin/time", "-f", "MAXRSS %M", "gpmetis", metis, "16"])
+            t, out, accounts = run_accounted([], ["gpmetis", metis, str(PARTS)], 1, work)
             metis_times.append(t)
-            metis_peak = max(metis_peak, max(peak_kib(err)))
+            metis_peak = max(metis_peak, max(peak_kib(accounts)))
+            metis_kernel.append(kernel_share(accounts))
+        metis_cut = reported(r"Edgecut: (\d+)", out, "gpmetis edge cut")
         metis_wall = statistics.median(metis_times)
         env = dict(os.environ, CLUSTER_FS_ROOT=root)
-        single = None
+        single = rcb_single = None
         floor = None
+        job_rows, rcb_rows = [], []
         for w in workers:
-            walls, r1, r2, peaks = [], [], [], []
+            walls, r1, r2, peaks, kernel = [], [], [], [], []
+            rcb_times, rcb_peaks, rcb_kernel, ratios = [], [], [], []
             for _ in range(args.runs):
-                t, out, err = run_timed(["mpiexec.mpich", "-n", str(w), "/usr/bin/time", "-f", "MAXRSS %M", job], env)
+                t, out, accounts = run_accounted(["mpiexec.mpich", "-n", str(w)], [job], w, work, env)
                 walls.append(t)
                 p1, p2 = phase_sums(out)
                 r1.append(p1)
                 r2.append(p2)
-                peaks.append(peak_kib(err))
+                peaks.append(peak_kib(accounts))
+                kernel.append(kernel_share(accounts))
+                _, out, accounts = run_accounted(openmpi + ["-n", str(w)], [rcb, input_dir], w, work)
+                rcb_time = float(reported(r"^Read \+ Partition Time : ([0-9.]+) seconds$", out, "RCB time"))
+                rcb_times.append(rcb_time)
+                rcb_peaks.append(peak_kib(accounts))
+                rcb_kernel.append(kernel_share(accounts))
+                ratios.append(t / rcb_time)
+            cut = job_edge_cut(os.path.join(root, "OL_STR_parted"))
+            _, out = run_timed(openmpi + ["-n", str(w), rcb, input_dir, "--cut"])
+            rcb_cut = reported(r"^Edge Cut : (\d+)$", out, "RCB edge cut")
             if floor is None:
                 floor = io_floor(root, args.runs)
             wall = statistics.median(walls)
+            rcb_wall = statistics.median(rcb_times)
             if w == 1:
-                single = wall
+                single, rcb_single = wall, rcb_wall
             peak = max(peaks, key=sum)
-            rows.append((name, str(w), "%.2f (%.2f-%.2f)" % (wall, min(walls), max(walls)),
-                         "%.2f" % statistics.median(r1), "%.2f" % statistics.median(r2),
-                         "%.0f" % (max(peak) / 1024), "%.0f" % (sum(peak) / 1024),
-                         "%.0f" % (sum(peak) * 1024 / vertices), "%.2f" % (wall / floor),
-                         "%.2f" % (wall / metis_wall),
-                         "%.2f" % (single / (w * wall)) if single else "-"))
-            print("  done: %s W=%d %.2f s" % (name, w, wall), file=sys.stderr)
+            rcb_peak = max(rcb_peaks, key=sum)
+            job_rows.append((name, str(w), "%.2f (%.2f-%.2f)" % (wall, min(walls), max(walls)),
+                             "%.2f" % statistics.median(r1), "%.2f" % statistics.median(r2),
+                             "%.0f" % (max(peak) / 1024), "%.0f" % (sum(peak) / 1024),
+                             "%.0f" % (sum(peak) * 1024 / vertices), "%.2f" % (wall / floor),
+                             "%.2f" % (wall / metis_wall), "%.2f" % statistics.median(ratios),
+                             "%.0f" % (100 * statistics.median(kernel)), str(cut),
+                             "%.2f" % (single / (w * wall)) if single else "-"))
+            rcb_rows.append((name, "RCB %d" % w, "%.2f (%.2f-%.2f)" % (rcb_wall, min(rcb_times), max(rcb_times)),
+                             "-", "-", "%.0f" % (max(rcb_peak) / 1024), "%.0f" % (sum(rcb_peak) / 1024),
+                             "%.0f" % (sum(rcb_peak) * 1024 / vertices), "%.2f" % (rcb_wall / floor),
+                             "%.2f" % (rcb_wall / metis_wall), "1.00", "%.0f" % (100 * statistics.median(rcb_kernel)),
+                             rcb_cut, "%.2f" % (rcb_single / (w * rcb_wall)) if rcb_single else "-"))
+            print("  done: %s W=%d job %.2f s, RCB %.2f s" % (name, w, wall, rcb_wall), file=sys.stderr)
+        rows += job_rows + rcb_rows
         rows.append((name, "gpmetis", "%.2f (%.2f-%.2f)" % (metis_wall, min(metis_times), max(metis_times)),
                      "-", "-", "%.0f" % (metis_peak / 1024), "%.0f" % (metis_peak / 1024),
-                     "%.0f" % (metis_peak * 1024 / vertices), "%.2f" % (metis_wall / floor), "1.00", "-"))
-        rows.append((name, "floor", "%.2f" % floor, "-", "-", "-", "-", "-", "1.00", "%.2f" % (floor / metis_wall), "-"))
+                     "%.0f" % (metis_peak * 1024 / vertices), "%.2f" % (metis_wall / floor), "1.00", "-",
+                     "%.0f" % (100 * statistics.median(metis_kernel)), metis_cut, "-"))
+        rows.append((name, "floor", "%.2f" % floor, "-", "-", "-", "-", "-", "1.00", "%.2f" % (floor / metis_wall),
+                     "-", "-", "-", "-"))
 
-    print("cores: %d; %d runs per row, medians" % (os.cpu_count(), args.runs))
+    print("cores: %d; %d runs per row, medians; RCB rows: the driver's own read + partition time" %
+          (os.cpu_count(), args.runs))
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for r in rows:
