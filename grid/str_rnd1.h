@@ -1,21 +1,19 @@
+// The round-1 worker with the line formats: the input line read, the part-file line written.
 #pragma once
 
-#include <vector>
-
 #include "grid/str_worker.h"
+#include "line_format/input_line.h"
 
-// The round-1 worker: parses the input lines and writes the part-file lines.
 class STRRnd1 : public STRWorker {
 public:
+    // A line outside the format ends the job, naming the file and line being loaded.
     STRVertex* toVertex(char* line) override;
     void toline(STRVertex* v, BufferedWriter& writer) override;
 
-    // Scratch space for the pieces of an output line; the longest piece (a neighbour group with
-    // a weight of the largest magnitude) takes 354 characters.
+    // Scratch space for the pieces of an output line.
     char text_buf[1000];
 
 private:
-    // The neighbours of the line being parsed, so that each vertex gets arrays of exact size.
-    std::vector<int> parsed_nbs;
-    std::vector<double> parsed_weights;
+    // The line being parsed, so that each vertex gets arrays of exact size.
+    InputLine parsed_;
 };

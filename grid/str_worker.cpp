@@ -1,8 +1,10 @@
+// The round-1 worker's life and its loader.
 #include "grid/str_worker.h"
 
 #include <cstdlib>
 #include <ctime>
 
+#include "line_format/blank_line.h"
 #include "storage/load_lines.h"
 
 STRWorker::STRWorker() {
@@ -19,9 +21,9 @@ STRWorker::~STRWorker() {
 
 void STRWorker::load_graph(const char* path) {
     input_path = path;
-    load_lines(path, [this](char* line, int, long long number) {
+    load_lines(path, [this](char* line, int length, long long number) {
         input_line_number = number;
-        if (STRVertex* v = toVertex(line)) vertices.push_back(v);
+        if (!is_blank_line(line, static_cast<std::size_t>(length))) vertices.push_back(toVertex(line));
     });
     input_path = nullptr;
 }

@@ -1,3 +1,4 @@
+// The round-1 worker: its vertices, the grid and the steps of the round.
 #pragma once
 
 #include <string>
@@ -46,8 +47,7 @@ public:
     // Not virtual: a worker is destroyed through its concrete type only.
     ~STRWorker();
 
-    // A new vertex for one NUL-terminated, writable input line, or null for a line that carries
-    // no vertex (blanks only).
+    // A new vertex for one NUL-terminated, writable input line that is not blank.
     virtual STRVertex* toVertex(char* line) = 0;
     virtual void toline(STRVertex* v, BufferedWriter& writer) = 0;
 

@@ -1,7 +1,8 @@
+// The round-2 worker's life, its loader and the breadth-first relabeling step.
 #include "refine/str2_worker.h"
 
+#include "line_format/blank_line.h"
 #include "refine/block_relabeling.h"
-#include "refine/part_line.h"
 #include "runtime/stdout_line.h"
 #include "runtime/globals.h"
 #include "runtime/scoped_timers.h"

@@ -1,12 +1,13 @@
+// The round-2 worker with the line format of the part files: the round-1 line read, the round-2 line written.
 #pragma once
 
 #include <string>
 
+#include "line_format/output_line.h"
+#include "line_format/part_line.h"
 #include "refine/neighbour_lookup.h"
-#include "refine/part_line.h"
 #include "refine/str2_worker.h"
 
-// The round-2 worker with the line format of the round-1 part files.
 class STRRnd2 : public STR2Worker {
 public:
     // A line outside the format ends the job, naming the file and line being loaded.
@@ -20,12 +21,9 @@ public:
 private:
     // Ends the job for a line that parse_part_line could not read.
     void report_fault(PartLineFault fault) const;
-    // The groups of a kept line of "id weight " pairs, or of a whole kept line, from `out` in
-    // text_buf on; returns the end of the text not yet handed to the writer.
-    char* write_pairs(const KeptLine& line, const NeighbourLookup& info, char* out, BufferedWriter& writer);
-    char* write_groups(const KeptLine& line, const NeighbourLookup& info, char* out, BufferedWriter& writer);
-    // Hands text_buf up to `out` to the writer when a group might not fit behind it.
-    char* make_room(char* out, BufferedWriter& writer);
+    // The groups of a kept line of "id weight " pairs, or of a whole kept line.
+    static void write_pairs(const KeptLine& line, const NeighbourLookup& info, OutputLine& out);
+    static void write_groups(const KeptLine& line, const NeighbourLookup& info, OutputLine& out);
 
     // Scratch of toVertex, reused from line to line.
     PartLine parsed_;

@@ -1,3 +1,4 @@
+// The number texts of the line formats against the C functions whose results they give.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/fixed_format.h"
-#include "grid/text_numbers.h"
+#include "line_format/fixed_format.h"
+#include "line_format/text_numbers.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(FixedFormat, MatchesPrintfOnEdgeValues) {
         -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
         std::numeric_limits<double>::denorm_min(), inf, -inf, nan, -nan, 36946.0, 0.090792, 4294967296.5};
     for (double w : weights) EXPECT_EQ(fixed6(w), printf_fixed6(w)) << w;
-    EXPECT_LE(fixed6(-std::numeric_limits<double>::max()).size(), static_cast<std::size_t>(MAX_FIXED_CHARS));
+    EXPECT_LE(fixed6(-std::numeric_limits<double>::max()).size(), static_cast<std::size_t>(kMaxFixedChars));
 }
 
 TEST(FixedFormat, MatchesPrintfOnManyValues) {
@@ -98,6 +99,29 @@ TEST(ParseNumbers, LongMatchesStrtol) {
                                              "0000000000000000009223372036854775808", "\v\f 5"};
     for (const std::string& t : tokens)
         EXPECT_EQ(parse_long(t.data(), t.data() + t.size()), std::strtol(t.c_str(), nullptr, 10)) << t;
+}
+
+TEST(WeightText, IsWhatPrintfWritesForTheDoubleStrtodReads) {
+    std::vector<std::string> tokens = {"1.500000",   "0.000000",     "-0.000000",  "2",         "1e-7",
+                                       "0.0000005",  "0.0000015",    "123456789.123456", "999999999.999999",
+                                       "1234567890.123456", "01.500000", "1.5",    "-2.25",     "abc",
+                                       "",           "1e308",        "-1.7976931348623157e308", "inf", "-nan",
+                                       "0x1p-3",     "12abc",        "+1.000000",  "4.0000005"};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        char text[64];
+        const unsigned long long whole = random() % (i % 2 ? 1000000000ull : 100ull);
+        std::snprintf(text, sizeof text, "%s%llu.%06llu", random() % 3 == 0 ? "-" : "", whole,
+                      static_cast<unsigned long long>(random() % 1000000));
+        tokens.push_back(text);
+    }
+    for (const std::string& token : tokens) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%f", std::strtod(token.c_str(), nullptr));
+        char written[400];
+        char* end = put_weight(written, token.data(), token.data() + token.size());
+        EXPECT_EQ(std::string(written, end), expected) << token;
+    }
 }
 
 }  // namespace

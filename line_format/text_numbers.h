@@ -1,7 +1,5 @@
+// Number conversions of the line formats: strtol (base 10) and strtod on a token [begin, end), faster.
 #pragma once
-
-// Number conversions of the text formats with the results of strtol (base 10) and strtod, on a
-// token given as [begin, end), without their per-call cost in the common cases.
 
 #include <charconv>
 #include <climits>
@@ -9,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "grid/text_words.h"
+#include "line_format/text_words.h"
 
 // strtol(token, nullptr, 10): leading white space, an optional sign, the longest run of digits;
 // 0 without digits; LONG_MAX / LONG_MIN when the value does not fit.
@@ -36,9 +34,6 @@ inline long parse_long(const char* begin, const char* end) {
     if (saturated) return negative ? LONG_MIN : LONG_MAX;
     return negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
 }
-
-// Vertex and neighbour ids range over -2147483647..2147483647, so that |id| fits an int.
-inline bool is_vertex_id(long value) { return value >= -2147483647L && value <= 2147483647L; }
 
 namespace text_numbers_detail {
 // -?[0-9]+(\.[0-9]*)? with at most 15 digits, as an exact integer over an exact power of ten,

@@ -1,15 +1,15 @@
-#pragma once
-
 // The "%d" and "%f" forms of the output lines, written without the cost of printf.
+#pragma once
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-#include "grid/text_numbers.h"
+#include "line_format/plain_numbers.h"
+#include "line_format/text_numbers.h"
 
 // The longest "%f" text of a double: 309 integer digits, a sign, the point and six decimals.
-constexpr int MAX_FIXED_CHARS = 317;
+constexpr int kMaxFixedChars = 317;
 
 inline char* put_int(char* out, int value) { return std::to_chars(out, out + 11, value).ptr; }
 
@@ -42,31 +42,13 @@ inline char* put_fixed6(char* out, double value) {
             return fixed_format_detail::put_micros(out, static_cast<std::uint64_t>(whole) + (fraction > 0.5));
         }
     }
-    return std::to_chars(out, out + MAX_FIXED_CHARS, value, std::chars_format::fixed, 6).ptr;
+    return std::to_chars(out, out + kMaxFixedChars, value, std::chars_format::fixed, 6).ptr;
 }
 
-namespace fixed_format_detail {
-// -?(0|[1-9][0-9]{0,8})\.[0-9]{6}: at most 15 significant digits, so the double that strtod
-// makes of it lies within 1.2e-7 of it, and rounding that double to six decimals gives the text
-// back unchanged (a negative zero keeps its sign both ways).
-inline bool reads_back_unchanged(const char* begin, const char* end) {
-    const char* p = begin;
-    if (p < end && *p == '-') ++p;
-    const char* int_begin = p;
-    while (p < end && *p >= '0' && *p <= '9') ++p;
-    const long int_digits = p - int_begin;
-    if (int_digits < 1 || int_digits > 9 || (int_digits > 1 && *int_begin == '0')) return false;
-    if (end - p != 7 || *p != '.') return false;
-    for (++p; p < end; ++p)
-        if (*p < '0' || *p > '9') return false;
-    return true;
-}
-}  // namespace fixed_format_detail
-
-// "%f" of the double that the token [begin, end) reads as with strtod; a token already in that
-// form (every weight of a part file) is copied as it stands.
+// "%f" of the double that the token [begin, end) reads as with strtod; a token already in the
+// plain weight form (every weight of a part file) is copied as it stands.
 inline char* put_weight(char* out, const char* begin, const char* end) {
-    if (fixed_format_detail::reads_back_unchanged(begin, end)) {
+    if (plain_weight_end(begin, [end](const char* p) { return p < end; }) == end) {
         for (const char* p = begin; p < end; ++p) *out++ = *p;
         return out;
     }
