@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "grid/text_numbers.h"
+#include "line_format/text_numbers.h"
 
 namespace {
 
