@@ -10,7 +10,9 @@ libraries, and the top symbols by self samples.
   profile_job.py --root CLUSTER_ROOT [--workers 4] [--build BUILD] [--top 25] [--keep PERF_DATA]
 
 Installs what it needs (GNU time, perf) and builds the job first. The root's earlier outputs are
-removed before the run, untimed, so that the directory check deletes nothing.
+removed before the run, untimed, so that the directory check deletes nothing. perf wants a core
+beside the workers' own: with no more cores than workers the tool says so, as the waits inside
+MPI then come out too long.
 """
 
 import argparse
@@ -135,6 +137,11 @@ def main():
     print("profile of the job: %d workers on %s, perf record -g on %s" % (args.workers, root, job_runs.LAUNCHER))
     print(job_runs.FRESH_NAMESPACE)
     print("wall time: %.2f s" % wall)
+    cores = len(os.sched_getaffinity(0))
+    if cores <= args.workers:
+        # Workers that spin while they wait keep their cores; perf's writer then takes turns with them.
+        print("only %d cores for %d workers and perf: the waits inside MPI and the wall time come out too long"
+              % (cores, args.workers))
     print("CPU time of the workers (GNU time of each): %.2f s, of which kernel %.2f s: %.1f %%"
           % (user + system, system, 100 * job_runs.kernel_share(accounts)))
     print_profile(profile(script.stdout.splitlines(), os.path.basename(job)), args.top)

@@ -39,10 +39,11 @@ STEPS = (
     ("block ids, block sizes", "greedy", ("Gather", "Gatherv", "Bcast", "Bcast")),
     ("neighbour tables", "neighbour exchange", EXCHANGE),
     ("neighbour phase 2, bins by block", "move by block", EXCHANGE),
-    ("round 1 dump, round 2 directory check on the master", "round 2 check broadcast", ("Bcast", "Bcast")),
-    ("round 2 load, split, BFS", "offsets", ("Gather", "Gatherv", "Scatter", "Scatterv")),
+    ("grouping by block, round 1 dump, round 2 directory check on the master", "round 2 check broadcast",
+     ("Bcast", "Bcast")),
+    ("round 2 load, split, BFS, final order", "offsets", ("Gather", "Gatherv", "Scatter", "Scatterv")),
     ("message addressing", "messages", EXCHANGE),
-    ("superstep 3, round 2 dump", "end of the run", ("Barrier",)),
+    ("message delivery, superstep 3, round 2 dump", "end of the run", ("Barrier",)),
     ("run marker release on the master", "shut-down", ("Finalize",)),
 )
 # Calls that mark no step; their time still counts as time inside MPI.
@@ -202,8 +203,8 @@ def report(logs, source):
         print("workers on several hosts: their entry times are not compared")
 
 
-def run_under_shim(args):
-    """Runs the job once under the shim on a root without earlier outputs; returns the log folder."""
+def run_under_shim(args, logs):
+    """Runs the job once under the shim on a root without earlier outputs, its logs in `logs`."""
     build = os.path.abspath(args.build)
     job_runs.configure(build)
     job_runs.build_targets(build, ["partition_job", "mpi_timeline"])
@@ -212,16 +213,11 @@ def run_under_shim(args):
         job_runs.fail("missing the shim %s (built only where mpicc.mpich is installed)" % shim)
     root = os.path.abspath(args.root)
     job_runs.check_cluster_root(root)
-    logs = os.path.abspath(args.logs) if args.logs else tempfile.mkdtemp(prefix="mpi-timeline-")
-    os.makedirs(logs, exist_ok=True)
-    if os.listdir(logs):
-        job_runs.fail("the log folder %s is not empty" % logs)
     job_runs.remove_outputs(root)
     print(job_runs.FRESH_NAMESPACE)
     elapsed, _ = job_runs.run_timed([job_runs.LAUNCHER, "-genv", "LD_PRELOAD", shim, "-genv", "MPI_TIMELINE_DIR", logs,
                                      "-n", str(args.workers), job_runs.job_program(build)], job_runs.job_env(root))
     print("job under the shim: %.2f s wall, mpiexec.mpich from start to exit" % elapsed)
-    return logs
 
 
 def main():
@@ -235,8 +231,15 @@ def main():
     args = parser.parse_args()
     if args.run == bool(args.log_dir) or (args.run and not args.root):
         parser.error("give either LOG_DIR or --run --root CLUSTER_ROOT")
-    log_dir = run_under_shim(args) if args.run else args.log_dir
+    log_dir = args.log_dir
+    if args.run:
+        log_dir = os.path.abspath(args.logs) if args.logs else tempfile.mkdtemp(prefix="mpi-timeline-")
+        os.makedirs(log_dir, exist_ok=True)
+        if os.listdir(log_dir):
+            job_runs.fail("the log folder %s is not empty" % log_dir)
     try:
+        if args.run:
+            run_under_shim(args, log_dir)
         report(read_run(log_dir), log_dir if not args.run or args.logs else "the run above")
     except (ReportError, OSError) as e:
         job_runs.fail(str(e))
