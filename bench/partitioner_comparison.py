@@ -16,10 +16,14 @@ cut of the 16 round-1 blocks (of the last run), and the parallel efficiency agai
 
 The job's wall time is that of mpiexec.mpich from start to exit; RCB's is the driver's own
 read + partition time (it writes nothing, and Open MPI's start-up is left out); its edge cut
-comes from one more, untimed run.
+comes from one more, untimed run. As RCB's driver writes nothing, every timed job run starts on
+a namespace without earlier outputs: they are removed before it, untimed. What deleting them
+costs the job is measured once per graph, at the largest worker count: one more run on the
+namespace as the last run left it, printed on a line of its own below the table, beside the
+job's speed-up over one worker at each worker count.
 
 Installs the Debian packages it needs and builds the job and the driver first. A quick look at
-one lever: --graphs generated-8M --workers 4 --runs 2.
+one lever: --graphs generated-8M --workers 4 --runs 3.
 """
 
 import argparse
@@ -28,66 +32,16 @@ import os
 import re
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
+from job_runs import (GNU_TIME, FRESH_NAMESPACE, ROOT, configure, build_targets, fail, install_packages, job_env,
+                      job_program, kernel_share, launch, output_bytes, peak_kib, remove_outputs, run_accounted,
+                      run_checked, run_timed)
+
 PACKAGES = ("metis", "time", "libtrilinos-zoltan-dev", "openmpi-bin", "libopenmpi-dev")
-GNU_TIME = "/usr/bin/time"
 PARTS = 16
-
-
-def fail(message):
-    sys.exit("partitioner_comparison: " + message)
-
-
-def run_checked(cmd):
-    """Runs a preparation step, its output on stderr."""
-    if subprocess.run(cmd, stdout=sys.stderr).returncode != 0:
-        fail("failed: " + " ".join(cmd))
-
-
-def run_timed(cmd, env=None):
-    start = time.perf_counter()
-    proc = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    elapsed = time.perf_counter() - start
-    if proc.returncode != 0:
-        fail("failed (%d): %s\n%s" % (proc.returncode, " ".join(cmd), proc.stderr[-2000:]))
-    return elapsed, proc.stdout
-
-
-def run_accounted(launch, program, processes, work, env=None):
-    """Runs program under GNU time in each of its processes, behind launch (a launcher with its
-    options, or nothing). Returns the wall time, the standard output and, per process, the peak
-    resident KiB and the user and system CPU seconds."""
-    fd, accounts = tempfile.mkstemp(dir=work, prefix="rusage-")
-    os.close(fd)
-    # Each process appends its one line with one write, so that the lines do not interleave as
-    # they do on a shared standard error.
-    elapsed, out = run_timed(launch + [GNU_TIME, "-a", "-o", accounts, "-f", "RUSAGE %M %U %S"] + program, env)
-    with open(accounts) as f:
-        records = re.findall(r"^RUSAGE (\d+) ([0-9.]+) ([0-9.]+)$", f.read(), re.M)
-    os.remove(accounts)
-    if len(records) != processes:
-        fail("GNU time accounted for %d processes, not %d: %s" % (len(records), processes, " ".join(program)))
-    return elapsed, out, [(int(k), float(u), float(s)) for k, u, s in records]
-
-
-def peak_kib(accounts):
-    return [a[0] for a in accounts]
-
-
-def kernel_share(accounts):
-    """System over user + system CPU time, summed over the processes."""
-    user, system = sum(a[1] for a in accounts), sum(a[2] for a in accounts)
-    return system / (user + system) if user + system > 0 else 0.0
-
-
-def dir_bytes(path):
-    return sum(os.path.getsize(os.path.join(path, f)) for f in os.listdir(path))
 
 
 def phase_sums(stdout):
@@ -186,7 +140,7 @@ def prepare_real(data, work, name):
 def io_floor(root, runs):
     """Reads every input file once and writes as many bytes as both outputs, through the page cache."""
     input_dir = os.path.join(root, "OL_STR_input")
-    out_bytes = dir_bytes(os.path.join(root, "OL_STR_parted")) + dir_bytes(os.path.join(root, "OL_STR_rnd2"))
+    out_bytes = output_bytes(root)
     block = bytes(8 << 20)
     scratch = os.path.join(root, "floor_scratch")
     times = []
@@ -207,6 +161,15 @@ def io_floor(root, runs):
     return statistics.median(times)
 
 
+def deletion_cost(job, env, root, name, workers, fresh_wall):
+    """One more run on the namespace as the last run left it, so that the directory check deletes
+    both outputs first: its line compares it with the median of the runs without them."""
+    deleted = output_bytes(root)
+    wall, _ = run_timed(launch(workers) + [job], env)
+    return ("deleting a previous run's outputs (%s, %d workers, %.0f MB): %.2f s on a namespace holding them, "
+            "%.2f s without (median), %+.2f s" % (name, workers, deleted / 1e6, wall, fresh_wall, wall - fresh_wall))
+
+
 def driver_configured(build):
     """Whether the build found what the RCB driver's target needs."""
     with open(os.path.join(build, "CMakeCache.txt")) as f:
@@ -218,20 +181,17 @@ def driver_configured(build):
 def install_and_build(build):
     """Missing Debian packages, then the job, the generator and the RCB driver, output on stderr;
     what still misses afterwards is named by check_prerequisites."""
-    if subprocess.run([os.path.join(ROOT, "scripts", "install_deps.sh")] + list(PACKAGES), stdout=sys.stderr).returncode:
+    if not install_packages(PACKAGES):
         print("partitioner_comparison: could not install the missing packages", file=sys.stderr)
-    configure = ["cmake", "-S", ROOT, "-B", build]
-    if not os.path.exists(os.path.join(build, "CMakeCache.txt")):
-        configure.append("-DCMAKE_BUILD_TYPE=Release")
+    configure(build)
     targets = ["partition_job", "generate_graph"]
-    run_checked(configure)
     if driver_configured(build):
         targets.append("zoltan_rcb")
-    run_checked(["cmake", "--build", build, "-j", str(min(os.cpu_count() or 1, 8)), "--target"] + targets)
+    build_targets(build, targets)
 
 
 def check_prerequisites(build, rcb, graphs, data):
-    needs = [(os.path.join(build, "run", "partition_job"), "the job"),
+    needs = [(job_program(build), "the job"),
              (os.path.join(build, "tools", "generate_graph"), "the graph generator"),
              (shutil.which("gpmetis"), "gpmetis (Debian package metis)"),
              (GNU_TIME, "GNU time (Debian package time)"),
@@ -259,7 +219,7 @@ def main():
     build = os.path.abspath(args.build)
     graph_names = [g for g in args.graphs.split(",") if g]
     workers = [int(w) for w in args.workers.split(",")]
-    job = os.path.join(build, "run", "partition_job")
+    job = job_program(build)
     rcb = os.path.join(build, "bench", "zoltan_rcb")
     install_and_build(build)
     check_prerequisites(build, rcb, graph_names, args.data)
@@ -276,6 +236,7 @@ def main():
     header = ("graph", "W", "wall s (min-max)", "round1 s", "round2 s", "peak MiB max", "peak MiB sum",
               "B/vertex", "job/floor", "job/gpmetis", "job/RCB", "kernel %", "edge cut", "efficiency")
     rows = []
+    deletion_lines, speed_up_lines = [], []
     for name, root, metis, vertices in graphs:
         input_dir = os.path.join(root, "OL_STR_input")
         metis_times, metis_peak, metis_kernel = [], 0, []
@@ -286,15 +247,17 @@ def main():
             metis_kernel.append(kernel_share(accounts))
         metis_cut = reported(r"Edgecut: (\d+)", out, "gpmetis edge cut")
         metis_wall = statistics.median(metis_times)
-        env = dict(os.environ, CLUSTER_FS_ROOT=root)
+        env = job_env(root)
         single = rcb_single = None
+        speed_ups = []
         floor = None
         job_rows, rcb_rows = [], []
         for w in workers:
             walls, r1, r2, peaks, kernel = [], [], [], [], []
             rcb_times, rcb_peaks, rcb_kernel, ratios = [], [], [], []
             for _ in range(args.runs):
-                t, out, accounts = run_accounted(["mpiexec.mpich", "-n", str(w)], [job], w, work, env)
+                remove_outputs(root)
+                t, out, accounts = run_accounted(launch(w), [job], w, work, env)
                 walls.append(t)
                 p1, p2 = phase_sums(out)
                 r1.append(p1)
@@ -314,8 +277,12 @@ def main():
                 floor = io_floor(root, args.runs)
             wall = statistics.median(walls)
             rcb_wall = statistics.median(rcb_times)
+            if w == max(workers):
+                deletion_lines.append(deletion_cost(job, env, root, name, w, wall))
             if w == 1:
                 single, rcb_single = wall, rcb_wall
+            elif single:
+                speed_ups.append("%d workers %.2fx" % (w, single / wall))
             peak = max(peaks, key=sum)
             rcb_peak = max(rcb_peaks, key=sum)
             job_rows.append((name, str(w), "%.2f (%.2f-%.2f)" % (wall, min(walls), max(walls)),
@@ -332,6 +299,8 @@ def main():
                              rcb_cut, "%.2f" % (rcb_single / (w * rcb_wall)) if rcb_single else "-"))
             print("  done: %s W=%d job %.2f s, RCB %.2f s" % (name, w, wall, rcb_wall), file=sys.stderr)
         rows += job_rows + rcb_rows
+        if speed_ups:
+            speed_up_lines.append("speed-up of the job over 1 worker, %s: %s" % (name, ", ".join(speed_ups)))
         rows.append((name, "gpmetis", "%.2f (%.2f-%.2f)" % (metis_wall, min(metis_times), max(metis_times)),
                      "-", "-", "%.0f" % (metis_peak / 1024), "%.0f" % (metis_peak / 1024),
                      "%.0f" % (metis_peak * 1024 / vertices), "%.2f" % (metis_wall / floor), "1.00", "-",
@@ -341,10 +310,13 @@ def main():
 
     print("cores: %d; %d runs per row, medians; RCB rows: the driver's own read + partition time" %
           (os.cpu_count(), args.runs))
+    print(FRESH_NAMESPACE + "; RCB's driver writes nothing")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for r in rows:
         print("| " + " | ".join(r) + " |")
+    for line in speed_up_lines + deletion_lines:
+        print(line)
     if not args.work:
         shutil.rmtree(work)
 
