@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "refine/mapped_array.h"
+#include "runtime/mapped_array.h"
 
 // Vertex id -> index, for ids in -2147483647..2147483647 and indices from 0, sized once for the
 // number of ids it will hold. Open addressing with linear probing at half load: a lookup is

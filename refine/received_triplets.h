@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "refine/mapped_array.h"
+#include "runtime/mapped_array.h"
 #include "refine/triplet_span.h"
 #include "runtime/records.h"
 

@@ -1,9 +1,10 @@
+// MappedArray: MappedMemory as an array of one trivial type.
 #pragma once
 
 #include <cstddef>
 #include <type_traits>
 
-#include "refine/mapped_memory.h"
+#include "runtime/mapped_memory.h"
 
 // A fixed number of zero-initialised values of a trivial type in mapped memory of their own.
 template <class T>
