@@ -67,8 +67,8 @@ void look_up_blocks(const std::vector<STRVertex*>& vertices, const block_lookup&
         if (i + PREFETCH_VERTICES < n)
             for (const int u : vertices[i + PREFETCH_VERTICES]->nbs()) known.prefetch(u);
         STRVertex* v = vertices[i];
-        const array_ref<const int> nbs = static_cast<const STRVertex*>(v)->nbs();
-        const array_ref<std::uint8_t> info = v->nb_info();
+        const ArrayView<const int> nbs = static_cast<const STRVertex*>(v)->nbs();
+        const ArrayView<std::uint8_t> info = v->nb_info();
         for (std::size_t k = 0; k < nbs.size(); ++k) {
             const int block = known.find(nbs[k]);
             info[k] = block == block_lookup::NOT_FOUND ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);

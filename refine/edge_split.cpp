@@ -20,7 +20,7 @@ void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR
                 for (const triplet& entry : ahead.edges)
                     if (entry.v2 == ahead.blk_id) positions.prefetch(entry.v1);
             }
-            TripletSpan edges = vertices[i]->edges;
+            ArrayView<triplet> edges = vertices[i]->edges;
             out_block.clear();
             std::size_t in_count = 0;
             for (const triplet& entry : edges) {

@@ -50,7 +50,8 @@ struct Graph {
     }
 
     void view_lists() {
-        for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i]->edges = TripletSpan(lists[i].data(), lists[i].size());
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            vertices[i]->edges = ArrayView<triplet>(lists[i].data(), lists[i].size());
     }
 
     IdIndex positions() const {
