@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "refine/id_index.h"
+#include "runtime/id_table.h"
 #include "refine/received_triplets.h"
 #include "runtime/records.h"
 
@@ -12,6 +12,6 @@ struct TripletMessageBuffer {
 
     int worker_count;
     std::vector<std::vector<msgpair<int, triplet>>> out_messages;
-    IdIndex vid_to_pos;            // vertex id -> index in the worker's vertices
+    IdTable vid_to_pos;            // vertex id -> index in the worker's vertices
     ReceivedTriplets in_messages;  // aligned with the worker's vertices
 };
