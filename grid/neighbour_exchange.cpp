@@ -9,12 +9,15 @@
 #include "runtime/worker_identity.h"
 
 namespace {
+// Vertex id -> block id of the vertex, filled once and then read.
+using BlockById = IdTable<IdTableLoad::kThreeQuartersAtMost>;
+
 // Look-ups issued ahead of their use, to overlap their cache misses.
 constexpr std::size_t PREFETCH_DISTANCE = 16;
 constexpr std::size_t PREFETCH_VERTICES = 4;
 
 // The announcements in the order given, a later one of an id replacing an earlier one.
-void insert_all(IdTable& known, const std::vector<intpair>& announced) {
+void insert_all(BlockById& known, const std::vector<intpair>& announced) {
     const std::size_t n = announced.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + PREFETCH_DISTANCE < n) known.prefetch(announced[i + PREFETCH_DISTANCE].v1);
@@ -24,7 +27,7 @@ void insert_all(IdTable& known, const std::vector<intpair>& announced) {
 
 // Phase 1: every vertex announces itself once to each worker that holds one of its neighbours;
 // the result holds every announcement that reached this worker.
-IdTable announce_blocks(const std::vector<STRVertex*>& vertices) {
+BlockById announce_blocks(const std::vector<STRVertex*>& vertices) {
     const int W = _num_workers;
     const int me = _my_rank;
     step_timer step("", " seconds elapsed");
@@ -48,7 +51,7 @@ IdTable announce_blocks(const std::vector<STRVertex*>& vertices) {
     // vertex wins, as the own announcements keep their order.
     std::size_t expected = outgoing[me].size();
     for (int j = 0; j < W; ++j) expected += received[j].size();
-    IdTable known(expected, IdTable::Load::kThreeQuartersAtMost);
+    BlockById known(expected);
     insert_all(known, outgoing[me]);
     for (int j = 0; j < W; ++j) {
         std::vector<intpair>().swap(outgoing[j]);
@@ -59,7 +62,7 @@ IdTable announce_blocks(const std::vector<STRVertex*>& vertices) {
 }
 
 // Phase 2: every neighbour is looked up among the announcements; an unknown one stays unknown.
-void look_up_blocks(const std::vector<STRVertex*>& vertices, const IdTable& known) {
+void look_up_blocks(const std::vector<STRVertex*>& vertices, const BlockById& known) {
     step_timer step("", " seconds elapsed");
     master_line("============= Neighbor InfoExchange Phase 2 =============");
     const std::size_t n = vertices.size();
@@ -71,7 +74,7 @@ void look_up_blocks(const std::vector<STRVertex*>& vertices, const IdTable& know
         const ArrayView<std::uint8_t> info = v->nb_info();
         for (std::size_t k = 0; k < nbs.size(); ++k) {
             const int block = known.find(nbs[k]);
-            info[k] = block == IdTable::kNotFound ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);
+            info[k] = block == BlockById::kNotFound ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);
         }
     }
 }

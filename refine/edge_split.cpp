@@ -8,7 +8,7 @@ constexpr int kLookAhead = 8;
 }  // namespace
 
 void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
-                 const IdTable& positions, InBlockAdjacency& adjacency) {
+                 const VertexPositions& positions, InBlockAdjacency& adjacency) {
     adjacency.first.assign(vertices.size() + 1, 0);
     adjacency.targets.clear();
     std::vector<triplet> out_block;
@@ -41,7 +41,7 @@ void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR
 }
 
 void aim_in_block_entries(const std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to, bool ids_repeat,
-                          const IdTable& vid_to_pos) {
+                          const VertexPositions& vid_to_pos) {
     for (STR2Vertex* v : vertices) {
         for (int j = 0; j <= v->split; ++j) {
             triplet& entry = v->edges[j];

@@ -8,7 +8,7 @@ constexpr std::size_t kLookAhead = 16;
 // arrival (see deliver_messages).
 template <class Deliver>
 void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
-                      const std::vector<std::vector<Round2Message>>& slots, const IdTable& vid_to_pos,
+                      const std::vector<std::vector<Round2Message>>& slots, const VertexPositions& vid_to_pos,
                       Deliver deliver) {
     auto deliver_to = [&](int key, const triplet& msg) {
         const int pos = vid_to_pos.find(key);
@@ -54,7 +54,7 @@ void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vec
 }
 
 void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
-                      const IdTable& vid_to_pos, ReceivedTriplets& in_messages) {
+                      const VertexPositions& vid_to_pos, ReceivedTriplets& in_messages) {
     in_messages.start_counting(vertices.size());
     for_each_arrival(vertices, me, slots, vid_to_pos, [&](int pos, const triplet&) { in_messages.count(pos); });
     in_messages.start_putting();

@@ -13,7 +13,8 @@ class MappedArray {
 
 public:
     MappedArray() = default;
-    explicit MappedArray(std::size_t n) : memory_(n * sizeof(T)), size_(n) {}
+    explicit MappedArray(std::size_t n, MappedPages pages = MappedPages::kOnFirstTouch)
+        : memory_(n * sizeof(T), pages), size_(n) {}
 
     T* data() const { return static_cast<T*>(memory_.data()); }
     std::size_t size() const { return size_; }

@@ -9,11 +9,12 @@
 
 #include "runtime/fatal.h"
 
-void* map_memory(std::size_t bytes, std::size_t alignment) {
+void* map_memory(std::size_t bytes, std::size_t alignment, MappedPages pages) {
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     // A larger alignment is cut out of a mapping that is larger by as much.
     const std::size_t span = alignment > page ? bytes + alignment : bytes;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int populate = pages == MappedPages::kFaultedIn ? MAP_POPULATE : 0;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     if (raw == MAP_FAILED) fatal_error("Failed to map %zu bytes of memory!\n", span);
     if (span == bytes) return raw;
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
@@ -26,8 +27,8 @@ void* map_memory(std::size_t bytes, std::size_t alignment) {
 
 void unmap_memory(void* memory, std::size_t bytes) { munmap(memory, bytes); }
 
-MappedMemory::MappedMemory(std::size_t bytes) : size_(bytes) {
-    if (bytes > 0) data_ = map_memory(bytes);
+MappedMemory::MappedMemory(std::size_t bytes, MappedPages pages) : size_(bytes) {
+    if (bytes > 0) data_ = map_memory(bytes, 1, pages);
 }
 
 MappedMemory::MappedMemory(MappedMemory&& other) noexcept

@@ -8,9 +8,18 @@
 // this kind of virtual machine the first touch of a huge page costs several times that of small
 // pages, more than the walks over the memory gain from fewer TLB misses.
 
+// When the pages of a mapping are faulted in.
+enum class MappedPages {
+    // Each when it is first touched: for memory that is filled in order.
+    kOnFirstTouch,
+    // All of them while it is mapped: for memory that is first touched all over at once, where a
+    // fault per page costs more.
+    kFaultedIn,
+};
+
 // `bytes` (more than 0) of zero-filled memory at an address that is a multiple of `alignment`,
 // a power of two; ends the job when the system has no memory left.
-void* map_memory(std::size_t bytes, std::size_t alignment = 1);
+void* map_memory(std::size_t bytes, std::size_t alignment = 1, MappedPages pages = MappedPages::kOnFirstTouch);
 // Gives back memory that map_memory returned, with the byte count it was asked for.
 void unmap_memory(void* memory, std::size_t bytes);
 
@@ -19,7 +28,7 @@ void unmap_memory(void* memory, std::size_t bytes);
 class MappedMemory {
 public:
     MappedMemory() = default;
-    explicit MappedMemory(std::size_t bytes);
+    explicit MappedMemory(std::size_t bytes, MappedPages pages = MappedPages::kOnFirstTouch);
     MappedMemory(MappedMemory&& other) noexcept;
     MappedMemory& operator=(MappedMemory&& other) noexcept;
     MappedMemory(const MappedMemory&) = delete;

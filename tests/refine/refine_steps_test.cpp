@@ -53,8 +53,8 @@ struct Graph {
             vertices[i]->edges = ArrayView<triplet>(lists[i].data(), lists[i].size());
     }
 
-    IdTable positions() const {
-        IdTable index(vertices.size(), IdTable::Load::kHalf);
+    VertexPositions positions() const {
+        VertexPositions index(vertices.size());
         index_positions(vertices, index);
         return index;
     }
@@ -147,7 +147,7 @@ TEST(AimInBlockEntries, InBlockNeighboursAreAimedAtTheIndexWhereTheirIdIsDeliver
     const std::vector<int> moved_to = {1, 2, 0};
     const std::vector<STR2Vertex*> loaded = g.vertices;
     for (std::size_t i = 0; i < loaded.size(); ++i) g.vertices[moved_to[i]] = loaded[i];
-    const IdTable vid_to_pos = g.positions();
+    const VertexPositions vid_to_pos = g.positions();
     aim_in_block_entries(g.vertices, moved_to, false, vid_to_pos);
     EXPECT_EQ(entries(one->edges), (std::vector<triplet>{{2, 0, 2}, {3, 0, 0}, {9, 4, 1}}));
 
