@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/array_view.h"
 #include "grid/vertex_chunks.h"
+#include "runtime/array_view.h"
 #include "runtime/binstream.h"
 
 // One vertex of the coordinate graph during round 1, held in a single block of the vertex

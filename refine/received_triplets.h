@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "runtime/mapped_array.h"
 #include "runtime/array_view.h"
+#include "runtime/mapped_array.h"
 #include "runtime/records.h"
 
 // The triplets delivered to the worker's vertices, aligned with them by index, in one array: all

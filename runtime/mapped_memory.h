@@ -3,10 +3,11 @@
 
 #include <cstddef>
 
-// Every large block of working memory in the job is mapped and given back through these two
-// calls, so that keeping pages for later phases is decided here alone. Small pages only: on
-// this kind of virtual machine the first touch of a huge page costs several times that of small
-// pages, more than the walks over the memory gain from fewer TLB misses.
+// Every mapping of the job (round 1's vertex chunks, round 2's arenas and arrays, the id tables)
+// is made and given back through these two calls, so that keeping pages for later phases can be
+// decided here alone. Small pages only: on this kind of virtual machine the first touch of a
+// huge page costs several times that of small pages, more than the walks over the memory gain
+// from fewer TLB misses.
 
 // When the pages of a mapping are faulted in.
 enum class MappedPages {
