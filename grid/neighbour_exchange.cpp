@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "grid/block_lookup.h"
+#include "runtime/id_table.h"
 #include "grid/owner_by_id.h"
 #include "grid/str_worker.h"
 #include "runtime/all_to_all.h"
@@ -9,22 +9,25 @@
 #include "runtime/worker_identity.h"
 
 namespace {
+// Vertex id -> block id of the vertex, filled once and then read.
+using BlockById = IdTable<IdTableLoad::kThreeQuartersAtMost>;
+
 // Look-ups issued ahead of their use, to overlap their cache misses.
 constexpr std::size_t PREFETCH_DISTANCE = 16;
 constexpr std::size_t PREFETCH_VERTICES = 4;
 
 // The announcements in the order given, a later one of an id replacing an earlier one.
-void insert_all(block_lookup& known, const std::vector<intpair>& announced) {
+void insert_all(BlockById& known, const std::vector<intpair>& announced) {
     const std::size_t n = announced.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + PREFETCH_DISTANCE < n) known.prefetch(announced[i + PREFETCH_DISTANCE].v1);
-        known.set(announced[i].v1, announced[i].v2);
+        known.assign(announced[i].v1, announced[i].v2);
     }
 }
 
 // Phase 1: every vertex announces itself once to each worker that holds one of its neighbours;
 // the result holds every announcement that reached this worker.
-block_lookup announce_blocks(const std::vector<STRVertex*>& vertices) {
+BlockById announce_blocks(const std::vector<STRVertex*>& vertices) {
     const int W = _num_workers;
     const int me = _my_rank;
     step_timer step("", " seconds elapsed");
@@ -48,7 +51,7 @@ block_lookup announce_blocks(const std::vector<STRVertex*>& vertices) {
     // vertex wins, as the own announcements keep their order.
     std::size_t expected = outgoing[me].size();
     for (int j = 0; j < W; ++j) expected += received[j].size();
-    block_lookup known(expected);
+    BlockById known(expected);
     insert_all(known, outgoing[me]);
     for (int j = 0; j < W; ++j) {
         std::vector<intpair>().swap(outgoing[j]);
@@ -59,7 +62,7 @@ block_lookup announce_blocks(const std::vector<STRVertex*>& vertices) {
 }
 
 // Phase 2: every neighbour is looked up among the announcements; an unknown one stays unknown.
-void look_up_blocks(const std::vector<STRVertex*>& vertices, const block_lookup& known) {
+void look_up_blocks(const std::vector<STRVertex*>& vertices, const BlockById& known) {
     step_timer step("", " seconds elapsed");
     master_line("============= Neighbor InfoExchange Phase 2 =============");
     const std::size_t n = vertices.size();
@@ -67,11 +70,11 @@ void look_up_blocks(const std::vector<STRVertex*>& vertices, const block_lookup&
         if (i + PREFETCH_VERTICES < n)
             for (const int u : vertices[i + PREFETCH_VERTICES]->nbs()) known.prefetch(u);
         STRVertex* v = vertices[i];
-        const array_ref<const int> nbs = static_cast<const STRVertex*>(v)->nbs();
-        const array_ref<std::uint8_t> info = v->nb_info();
+        const ArrayView<const int> nbs = static_cast<const STRVertex*>(v)->nbs();
+        const ArrayView<std::uint8_t> info = v->nb_info();
         for (std::size_t k = 0; k < nbs.size(); ++k) {
             const int block = known.find(nbs[k]);
-            info[k] = block == block_lookup::NOT_FOUND ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);
+            info[k] = block == BlockById::kNotFound ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);
         }
     }
 }

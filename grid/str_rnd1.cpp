@@ -49,11 +49,11 @@ void STRRnd1::toline(STRVertex* v, BufferedWriter& writer) {
     };
 
     const STRVertex& written = *v;
-    const array_ref<const int> nbs = written.nbs();
-    const array_ref<const std::uint8_t> info = written.nb_info();
-    const array_ref<const char> line = written.line();
+    const ArrayView<const int> nbs = written.nbs();
+    const ArrayView<const std::uint8_t> info = written.nb_info();
+    const ArrayView<const char> line = written.line();
     if (line.empty()) {
-        const array_ref<const double> weights = written.weights();
+        const ArrayView<const double> weights = written.weights();
         for (std::size_t k = 0; k < nbs.size(); ++k) put_neighbour(nbs[k], weights[k], info[k]);
     } else {
         // The pairs of the kept line, each neighbour with the information of its own id, so that an

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "grid/array_ref.h"
 #include "grid/vertex_chunks.h"
+#include "runtime/array_view.h"
 #include "runtime/binstream.h"
 
 // One vertex of the coordinate graph during round 1, held in a single block of the vertex
@@ -41,18 +41,18 @@ public:
     double y;
 
     std::uint32_t degree() const { return degree_; }
-    array_ref<double> weights() { return {reinterpret_cast<double*>(this + 1), degree_}; }
-    array_ref<const double> weights() const { return {reinterpret_cast<const double*>(this + 1), degree_}; }
-    array_ref<int> nbs() { return {reinterpret_cast<int*>(weights().end()), degree_}; }
-    array_ref<const int> nbs() const { return {reinterpret_cast<const int*>(weights().end()), degree_}; }
+    ArrayView<double> weights() { return {reinterpret_cast<double*>(this + 1), degree_}; }
+    ArrayView<const double> weights() const { return {reinterpret_cast<const double*>(this + 1), degree_}; }
+    ArrayView<int> nbs() { return {reinterpret_cast<int*>(weights().end()), degree_}; }
+    ArrayView<const int> nbs() const { return {reinterpret_cast<const int*>(weights().end()), degree_}; }
     // The block of each neighbour (its worker follows from the block), or UNKNOWN_BLOCK.
-    array_ref<std::uint8_t> nb_info() { return {reinterpret_cast<std::uint8_t*>(nbs().end()), degree_}; }
-    array_ref<const std::uint8_t> nb_info() const {
+    ArrayView<std::uint8_t> nb_info() { return {reinterpret_cast<std::uint8_t*>(nbs().end()), degree_}; }
+    ArrayView<const std::uint8_t> nb_info() const {
         return {reinterpret_cast<const std::uint8_t*>(nbs().end()), degree_};
     }
     // Empty for a vertex whose weights are enough to write it.
-    array_ref<char> line() { return {reinterpret_cast<char*>(nb_info().end()), line_len_}; }
-    array_ref<const char> line() const { return {reinterpret_cast<const char*>(nb_info().end()), line_len_}; }
+    ArrayView<char> line() { return {reinterpret_cast<char*>(nb_info().end()), line_len_}; }
+    ArrayView<const char> line() const { return {reinterpret_cast<const char*>(nb_info().end()), line_len_}; }
 
     // The whole block.
     std::size_t byte_size() const { return block_size(degree_, line_len_); }

@@ -1,11 +1,9 @@
 #include "grid/vertex_chunks.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <vector>
 
-#include "runtime/fatal.h"
+#include "runtime/mapped_memory.h"
 
 namespace vertex_chunks {
 namespace {
@@ -37,23 +35,14 @@ chunk_state& state() {
     return all;
 }
 
-// A mapping of `bytes` (a multiple of CHUNK_BYTES) aligned to CHUNK_BYTES, so that a block finds
-// its chunk by masking its address.
+// Chunks are aligned to CHUNK_BYTES, so that a block finds its chunk by masking its address.
 chunk_header* map_chunk(std::size_t bytes, std::size_t group) {
-    const std::size_t span = bytes + CHUNK_BYTES;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) fatal_error("Out of memory mapping %zu bytes for vertices!\n", span);
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
-    if (aligned > start) munmap(raw, aligned - start);
-    const std::uintptr_t tail = start + span - (aligned + bytes);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    chunk_header* chunk = reinterpret_cast<chunk_header*>(aligned);
+    chunk_header* chunk = static_cast<chunk_header*>(map_memory(bytes, CHUNK_BYTES));
     *chunk = chunk_header{0, group, bytes};
     return chunk;
 }
 
-void unmap_chunk(chunk_header* chunk) { munmap(chunk, chunk->bytes); }
+void unmap_chunk(chunk_header* chunk) { unmap_memory(chunk, chunk->bytes); }
 
 chunk_header* new_chunk(std::size_t group) {
     std::vector<chunk_header*>& spare = state().spare;

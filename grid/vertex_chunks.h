@@ -9,8 +9,7 @@
 // every chunk has been given back.
 namespace vertex_chunks {
 
-// Aligned to a huge page's size, but backed by small pages: asking for huge pages made their
-// first touch cost more at load than the dump's walk in block order gained.
+// A huge page's size, though the memory comes in small pages (runtime/mapped_memory.h).
 constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 21;
 
 // A block of `bytes` (8-aligned) in the current chunk of `group`.

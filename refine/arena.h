@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "refine/mapped_memory.h"
+#include "runtime/mapped_memory.h"
 
 // Hands out runs of consecutive Ts from large mapped chunks and gives all of them back at once,
 // in place of one heap block per run. The runs start as zero bytes; T must need no destructor.

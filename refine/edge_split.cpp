@@ -8,7 +8,7 @@ constexpr int kLookAhead = 8;
 }  // namespace
 
 void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
-                 const IdIndex& positions, InBlockAdjacency& adjacency) {
+                 const VertexPositions& positions, InBlockAdjacency& adjacency) {
     adjacency.first.assign(vertices.size() + 1, 0);
     adjacency.targets.clear();
     std::vector<triplet> out_block;
@@ -20,7 +20,7 @@ void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR
                 for (const triplet& entry : ahead.edges)
                     if (entry.v2 == ahead.blk_id) positions.prefetch(entry.v1);
             }
-            TripletSpan edges = vertices[i]->edges;
+            ArrayView<triplet> edges = vertices[i]->edges;
             out_block.clear();
             std::size_t in_count = 0;
             for (const triplet& entry : edges) {
@@ -41,7 +41,7 @@ void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR
 }
 
 void aim_in_block_entries(const std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to, bool ids_repeat,
-                          const IdIndex& vid_to_pos) {
+                          const VertexPositions& vid_to_pos) {
     for (STR2Vertex* v : vertices) {
         for (int j = 0; j <= v->split; ++j) {
             triplet& entry = v->edges[j];

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "refine/id_index.h"
 #include "refine/in_block_adjacency.h"
 #include "refine/str2_block.h"
 #include "refine/str2_vertex.h"
+#include "refine/vertex_positions.h"
 
 // Puts every vertex's in-block entries first and sets split to the last of them. An entry is
 // in-block when it names the vertex's own block and a vertex of this worker; its third field
@@ -13,11 +13,11 @@
 // their fields and their order. Fills adjacency with every in-block neighbour that lies in the
 // vertex's own run of its block, the only ones the breadth-first search follows.
 void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
-                 const IdIndex& positions, InBlockAdjacency& adjacency);
+                 const VertexPositions& positions, InBlockAdjacency& adjacency);
 
 // In-block neighbours live on this worker, so their messages go straight to an index: the third
 // field of every in-block entry, the neighbour's index before superstep 1 ordered `vertices`,
 // becomes the index at which vid_to_pos now finds the neighbour's id. With distinct ids that is
 // where the ordering moved the neighbour (moved_to); when ids repeat it is looked up.
 void aim_in_block_entries(const std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to, bool ids_repeat,
-                          const IdIndex& vid_to_pos);
+                          const VertexPositions& vid_to_pos);

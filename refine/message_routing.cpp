@@ -8,7 +8,7 @@ constexpr std::size_t kLookAhead = 16;
 // arrival (see deliver_messages).
 template <class Deliver>
 void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
-                      const std::vector<std::vector<Round2Message>>& slots, const IdIndex& vid_to_pos,
+                      const std::vector<std::vector<Round2Message>>& slots, const VertexPositions& vid_to_pos,
                       Deliver deliver) {
     auto deliver_to = [&](int key, const triplet& msg) {
         const int pos = vid_to_pos.find(key);
@@ -18,7 +18,7 @@ void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
         if (w == me) {
             for (const STR2Vertex* v : vertices) {
                 const triplet sender{v->id, v->new_blk_id, v->wid};
-                const TripletSpan edges = v->edges;
+                const ArrayView<triplet> edges = v->edges;
                 const std::size_t in_block = static_cast<std::size_t>(v->split + 1);
                 for (std::size_t j = 0; j < in_block; ++j) deliver(edges[j].v3, sender);
                 for (std::size_t j = in_block; j < edges.size(); ++j)
@@ -38,7 +38,8 @@ void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
 
 void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots) {
     auto out_block = [](const STR2Vertex* v) {
-        return TripletSpan(v->edges.begin() + (v->split + 1), v->edges.size() - static_cast<std::size_t>(v->split + 1));
+        const std::size_t in_block = static_cast<std::size_t>(v->split + 1);
+        return ArrayView<triplet>(v->edges.begin() + in_block, v->edges.size() - in_block);
     };
     std::vector<std::size_t> counts(slots.size(), 0);
     for (const STR2Vertex* v : vertices)
@@ -53,7 +54,7 @@ void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vec
 }
 
 void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
-                      const IdIndex& vid_to_pos, ReceivedTriplets& in_messages) {
+                      const VertexPositions& vid_to_pos, ReceivedTriplets& in_messages) {
     in_messages.start_counting(vertices.size());
     for_each_arrival(vertices, me, slots, vid_to_pos, [&](int pos, const triplet&) { in_messages.count(pos); });
     in_messages.start_putting();

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "refine/id_index.h"
 #include "refine/received_triplets.h"
 #include "refine/str2_vertex.h"
+#include "refine/vertex_positions.h"
 
 using Round2Message = msgpair<int, triplet>;
 
@@ -20,7 +20,7 @@ void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vec
 // vertices and their edges.
 // Messages to an id that is no local vertex are dropped. Every slot is left empty.
 void deliver_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots,
-                      const IdIndex& vid_to_pos, ReceivedTriplets& in_messages);
+                      const VertexPositions& vid_to_pos, ReceivedTriplets& in_messages);
 
 // Each vertex's edges become what it received, without a copy: they view the received triplets,
 // which stay where they are.

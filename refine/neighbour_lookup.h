@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "refine/triplet_span.h"
+#include "runtime/array_view.h"
 #include "runtime/records.h"
 
 // The information a vertex holds about one neighbour id: the last of its entries with that id,
 // or all zeros when it has none. Short lists, the usual case, are scanned; long ones are indexed.
 class NeighbourLookup {
 public:
-    explicit NeighbourLookup(TripletSpan entries) : entries_(entries) {
+    explicit NeighbourLookup(ArrayView<triplet> entries) : entries_(entries) {
         if (entries.size() <= kScanLimit) return;
         index_.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) index_.emplace_back(entries[i].v1, static_cast<int>(i));
@@ -34,6 +34,6 @@ public:
 
 private:
     static constexpr std::size_t kScanLimit = 32;
-    TripletSpan entries_;
+    ArrayView<triplet> entries_;
     std::vector<std::pair<int, int>> index_;
 };

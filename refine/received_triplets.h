@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "refine/mapped_array.h"
-#include "refine/triplet_span.h"
+#include "runtime/array_view.h"
+#include "runtime/mapped_array.h"
 #include "runtime/records.h"
 
 // The triplets delivered to the worker's vertices, aligned with them by index, in one array: all
@@ -29,9 +29,9 @@ public:
     void put(int k, const triplet& t) { triplets_[ends_[k]++] = t; }
 
     // What vertex k received, once everything counted has been put.
-    TripletSpan of(std::size_t k) const {
+    ArrayView<triplet> of(std::size_t k) const {
         const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
-        return TripletSpan(triplets_.data() + begin, ends_[k] - begin);
+        return ArrayView<triplet>(triplets_.data() + begin, ends_[k] - begin);
     }
 
 private:

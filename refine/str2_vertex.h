@@ -4,7 +4,7 @@
 
 #include "refine/bvertex.h"
 #include "refine/kept_line.h"
-#include "refine/triplet_span.h"
+#include "runtime/array_view.h"
 #include "runtime/records.h"
 
 // The vertex value of the base: every field of the record lives in STR2Vertex itself.
@@ -23,7 +23,7 @@ public:
     int split = -1;      // index of the last in-block entry of edges, -1 for none
     // (neighbour id, block id, worker) per neighbour group of the line; the fields change
     // meaning as the round goes on, and in the end hold what the neighbours sent.
-    TripletSpan edges;
+    ArrayView<triplet> edges;
     KeptLine line;  // the weights are read again from here
     bool active = true;
 };

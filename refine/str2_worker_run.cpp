@@ -41,7 +41,7 @@ bool STR2Worker::run(const WorkerParams& params) {
 bool STR2Worker::split_superblock_edges() {
     form_blocks(vertices, blocks);
     master_line("Splitting in/out-superblock edges ...");
-    message_buffer->vid_to_pos = IdIndex(vertices.size());
+    message_buffer->vid_to_pos = VertexPositions(vertices.size());
     const bool ids_repeat = !index_positions(vertices, message_buffer->vid_to_pos);
     split_edges(vertices, blocks, message_buffer->vid_to_pos, in_block_adjacency);
     master_line("In/out-superblock edges split");

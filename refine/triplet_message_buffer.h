@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "refine/id_index.h"
 #include "refine/received_triplets.h"
+#include "refine/vertex_positions.h"
 #include "runtime/records.h"
 
 // Round-2 messages of one worker: outgoing per destination worker, and received per local vertex.
@@ -12,6 +12,6 @@ struct TripletMessageBuffer {
 
     int worker_count;
     std::vector<std::vector<msgpair<int, triplet>>> out_messages;
-    IdIndex vid_to_pos;            // vertex id -> index in the worker's vertices
+    VertexPositions vid_to_pos;    // vertex id -> index in the worker's vertices
     ReceivedTriplets in_messages;  // aligned with the worker's vertices
 };

@@ -8,7 +8,7 @@
 #include "refine/arena.h"
 #include "refine/kept_line.h"
 #include "refine/str2_vertex.h"
-#include "refine/triplet_span.h"
+#include "runtime/array_view.h"
 
 // The storage behind a worker's vertices: the records, their entries as loaded and their kept
 // text, each in an arena of its own, all given back when the store goes.
@@ -16,10 +16,10 @@ class VertexStore {
 public:
     STR2Vertex* new_vertex() { return new (records_.take(1)) STR2Vertex; }
 
-    TripletSpan keep_entries(const std::vector<triplet>& entries) {
+    ArrayView<triplet> keep_entries(const std::vector<triplet>& entries) {
         triplet* run = entries_.take(entries.size());
         std::copy(entries.begin(), entries.end(), run);
-        return TripletSpan(run, entries.size());
+        return ArrayView<triplet>(run, entries.size());
     }
 
     KeptLine keep_text(const char* text, std::size_t size, bool id_weight_pairs) {
@@ -64,8 +64,9 @@ public:
             if (i % kReleaseStride == 0) release_chunks_before(*v);
             const Start& at = first[moved_to[i]];
             STR2Vertex* copy = new (placed + moved_to[i]) STR2Vertex(*v);
-            copy->edges = TripletSpan(std::copy(v->edges.begin(), v->edges.end(), placed_entries + at.entries) - v->edges.size(),
-                                      v->edges.size());
+            triplet* const copied_entries = placed_entries + at.entries;
+            std::copy(v->edges.begin(), v->edges.end(), copied_entries);
+            copy->edges = ArrayView<triplet>(copied_entries, v->edges.size());
             copy->line.text = std::copy(v->line.text, v->line.text + v->line.size, placed_text + at.text) - v->line.size;
         }
         for (std::size_t k = 0; k < n; ++k) vertices[k] = placed + k;

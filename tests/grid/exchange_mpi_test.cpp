@@ -30,7 +30,7 @@ STRVertex* make_vertex(int id, const std::vector<int>& nbs, double x = 0, double
 }
 
 template <class T>
-std::vector<typename std::remove_const<T>::type> as_vector(array_ref<T> a) {
+std::vector<typename std::remove_const<T>::type> as_vector(ArrayView<T> a) {
     return {a.begin(), a.end()};
 }
 

@@ -65,7 +65,7 @@ protected:
 };
 
 template <class T>
-std::vector<typename std::remove_const<T>::type> as_vector(array_ref<T> a) {
+std::vector<typename std::remove_const<T>::type> as_vector(ArrayView<T> a) {
     return {a.begin(), a.end()};
 }
 

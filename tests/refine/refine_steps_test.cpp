@@ -11,7 +11,6 @@
 #include "refine/block_offsets.h"
 #include "refine/block_relabeling.h"
 #include "refine/edge_split.h"
-#include "refine/id_index.h"
 #include "refine/message_routing.h"
 #include "refine/triplet_message_buffer.h"
 #include "refine/vertex_store.h"
@@ -50,11 +49,12 @@ struct Graph {
     }
 
     void view_lists() {
-        for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i]->edges = TripletSpan(lists[i].data(), lists[i].size());
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+            vertices[i]->edges = ArrayView<triplet>(lists[i].data(), lists[i].size());
     }
 
-    IdIndex positions() const {
-        IdIndex index(vertices.size());
+    VertexPositions positions() const {
+        VertexPositions index(vertices.size());
         index_positions(vertices, index);
         return index;
     }
@@ -123,32 +123,6 @@ TEST(FormBlocks, EveryRunOfEqualBlockIdsIsOneBlockAndTheFirstVertexAlwaysOpensOn
     EXPECT_TRUE(empty.blocks.empty());
 }
 
-TEST(IdIndex, FindsTheLastIndexOfEveryIdAndNothingElse) {
-    // Far more ids than the smallest tables hold, so that probe runs wrap around the end.
-    for (std::size_t ids : {1u, 3u, 5u, 1000u}) {
-        IdIndex index(ids);
-        std::vector<int> keys;
-        for (std::size_t k = 0; k < ids; ++k) keys.push_back(k % 2 ? -2147483647 + static_cast<int>(k) : 7919 * static_cast<int>(k));
-        for (std::size_t k = 0; k < ids; ++k) index.assign(keys[k], 100);
-        for (std::size_t k = 0; k < ids; ++k) index.assign(keys[k], static_cast<int>(k));
-        for (std::size_t k = 0; k < ids; ++k) EXPECT_EQ(index.find(keys[k]), static_cast<int>(k)) << keys[k];
-        for (int missing : {1, -1, 2147483647, -2147483647}) EXPECT_EQ(index.find(missing), -1);
-    }
-    EXPECT_EQ(IdIndex().find(0), -1);
-}
-
-TEST(IdIndex, RemappingMovesEveryIndexAndLeavesMissingIdsMissing) {
-    IdIndex index(40);
-    std::vector<int> moved_to(40);
-    for (int k = 0; k < 40; ++k) {
-        index.assign(1000 - 37 * k, k);
-        moved_to[k] = (k * 7) % 40;
-    }
-    index.remap(moved_to);
-    for (int k = 0; k < 40; ++k) EXPECT_EQ(index.find(1000 - 37 * k), (k * 7) % 40) << k;
-    EXPECT_EQ(index.find(1001), -1);
-}
-
 TEST(SplitEdges, InBlockEntriesComeFirstWithTheNeighbourIndex) {
     Graph g;
     // Vertex 11 at index 4 and vertex 13 at index 9, all in block 5.
@@ -173,7 +147,7 @@ TEST(AimInBlockEntries, InBlockNeighboursAreAimedAtTheIndexWhereTheirIdIsDeliver
     const std::vector<int> moved_to = {1, 2, 0};
     const std::vector<STR2Vertex*> loaded = g.vertices;
     for (std::size_t i = 0; i < loaded.size(); ++i) g.vertices[moved_to[i]] = loaded[i];
-    const IdIndex vid_to_pos = g.positions();
+    const VertexPositions vid_to_pos = g.positions();
     aim_in_block_entries(g.vertices, moved_to, false, vid_to_pos);
     EXPECT_EQ(entries(one->edges), (std::vector<triplet>{{2, 0, 2}, {3, 0, 0}, {9, 4, 1}}));
 

@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(v->active);
         v->new_blk_id = new_blk_id;
         received = std::move(sent);
-        v->edges = TripletSpan(received.data(), received.size());
+        v->edges = ArrayView<triplet>(received.data(), received.size());
         writer->buffer.clear();
         worker.toline(nullptr, v, *writer);
         return writer->buffer;

@@ -1,9 +1,10 @@
+// MappedArray: MappedMemory as an array of one trivial type.
 #pragma once
 
 #include <cstddef>
 #include <type_traits>
 
-#include "refine/mapped_memory.h"
+#include "runtime/mapped_memory.h"
 
 // A fixed number of zero-initialised values of a trivial type in mapped memory of their own.
 template <class T>
@@ -12,7 +13,8 @@ class MappedArray {
 
 public:
     MappedArray() = default;
-    explicit MappedArray(std::size_t n) : memory_(n * sizeof(T)), size_(n) {}
+    explicit MappedArray(std::size_t n, MappedPages pages = MappedPages::kOnFirstTouch)
+        : memory_(n * sizeof(T), pages), size_(n) {}
 
     T* data() const { return static_cast<T*>(memory_.data()); }
     std::size_t size() const { return size_; }
