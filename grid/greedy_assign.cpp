@@ -1,7 +1,7 @@
 #include <iostream>
 #include <utility>
 
-#include "grid/greedy_plan.h"
+#include "grid/block_plan.h"
 #include "grid/str_worker.h"
 #include "runtime/rooted_collectives.h"
 #include "runtime/worker_identity.h"

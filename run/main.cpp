@@ -1,6 +1,6 @@
 #include <mpi.h>
 
-#include "run/entries.h"
+#include "run/round_entries.h"
 #include "runtime/worker_identity.h"
 #include "storage/run_marker.h"
 

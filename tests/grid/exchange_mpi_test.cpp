@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "grid/block_id.h"
-#include "grid/greedy_plan.h"
+#include "grid/block_plan.h"
 #include "grid/owner_by_id.h"
 #include "grid/redistribute.h"
-#include "grid/str_rnd1.h"
+#include "grid/round1_lines.h"
 #include "runtime/reductions.h"
 #include "runtime/worker_identity.h"
 

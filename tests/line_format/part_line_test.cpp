@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "line_format/part_line.h"
-#include "line_format/plain_part_line.h"
+#include "line_format/part_line_fast_path.h"
 
 namespace {
 

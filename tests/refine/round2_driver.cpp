@@ -2,7 +2,7 @@
 // refused directory check.
 #include <mpi.h>
 
-#include "run/entries.h"
+#include "run/round_entries.h"
 #include "runtime/worker_identity.h"
 
 int main() {

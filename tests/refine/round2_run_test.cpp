@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "refine/strrnd2.h"
-#include "run/entries.h"
+#include "refine/round2_lines.h"
+#include "run/round_entries.h"
 #include "runtime/globals.h"
 #include "runtime/worker_identity.h"
 #include "tests/refine/cluster_root.h"

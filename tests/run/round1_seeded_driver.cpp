@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "grid/str_rnd1.h"
+#include "grid/round1_lines.h"
 #include "runtime/worker_identity.h"
 #include "runtime/worker_params.h"
 

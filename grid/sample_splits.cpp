@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "grid/sort_tile_splits.h"
+#include "grid/sort_tile_cuts.h"
 #include "runtime/rooted_collectives.h"
 #include "runtime/worker_identity.h"
 

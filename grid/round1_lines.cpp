@@ -1,5 +1,5 @@
 // The round-1 worker with the line formats: the input line read, the part-file line written.
-#include "grid/str_rnd1.h"
+#include "grid/round1_lines.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "grid/str_rnd1.h"
-#include "run/entries.h"
+#include "grid/round1_lines.h"
+#include "run/round_entries.h"
 #include "runtime/worker_params.h"
 
 bool vardun_app_STRRnd1(std::string in_dir, std::string out_dir) {

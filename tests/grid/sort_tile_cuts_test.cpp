@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "grid/block_id.h"
-#include "grid/sort_tile_splits.h"
+#include "grid/sort_tile_cuts.h"
 
 namespace {
 

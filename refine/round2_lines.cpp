@@ -1,10 +1,10 @@
 // The round-2 worker with the line format of the part files: the round-1 line read, the round-2 line written.
-#include "refine/strrnd2.h"
+#include "refine/round2_lines.h"
 
 #include <cstring>
 
 #include "line_format/kept_groups.h"
-#include "line_format/plain_part_line.h"
+#include "line_format/part_line_fast_path.h"
 #include "line_format/text_numbers.h"
 #include "line_format/vertex_id_range.h"
 #include "runtime/fatal.h"

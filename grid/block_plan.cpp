@@ -1,4 +1,4 @@
-#include "grid/greedy_plan.h"
+#include "grid/block_plan.h"
 
 #include <algorithm>
 

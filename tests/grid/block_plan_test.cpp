@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "grid/greedy_plan.h"
+#include "grid/block_plan.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "grid/sort_tile_splits.h"
+#include "grid/sort_tile_cuts.h"
 
 #include <algorithm>
 

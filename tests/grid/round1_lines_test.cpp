@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/str_rnd1.h"
+#include "grid/round1_lines.h"
 #include "runtime/codec.h"
 #include "storage/cluster_access.h"
 

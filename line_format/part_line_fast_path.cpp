@@ -1,5 +1,5 @@
 // Reading a part-file line in the form that round 1 writes, fast.
-#include "line_format/plain_part_line.h"
+#include "line_format/part_line_fast_path.h"
 
 #include <climits>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "refine/strrnd2.h"
+#include "refine/round2_lines.h"
 #include "runtime/worker_identity.h"
 #include "storage/cluster_access.h"
 #include "tests/support/local_files.h"

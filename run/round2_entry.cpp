@@ -1,5 +1,5 @@
-#include "refine/strrnd2.h"
-#include "run/entries.h"
+#include "refine/round2_lines.h"
+#include "run/round_entries.h"
 #include "runtime/worker_params.h"
 
 bool vardun_app_STRRnd2(std::string, std::string) {
