@@ -30,7 +30,7 @@ void run(const char* name, const std::vector<int>& keys, bool reserve) {
 }
 
 // The system's map returns a pointer from find; this adapter lets one loop time both maps.
-struct system_map {
+struct SystemMap {
     hash_map<int, int> m;
     void reserve(std::size_t n) { m.reserve(n); }
     int& operator[](int k) { return m[k]; }
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     std::printf("%zu distinct keys\n", n);
     for (const auto& [label, keys] : {std::pair{"ascending ids", &sequential}, std::pair{"shuffled ids", &shuffled}}) {
         std::printf("-- %s\n", label);
-        run<system_map>("hash_map", *keys, false);
-        run<system_map>("hash_map (reserved)", *keys, true);
+        run<SystemMap>("hash_map", *keys, false);
+        run<SystemMap>("hash_map (reserved)", *keys, true);
         run<std::unordered_map<int, int>>("std::unordered_map", *keys, false);
         run<std::unordered_map<int, int>>("std::unordered_map (reserved)", *keys, true);
     }

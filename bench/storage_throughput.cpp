@@ -20,7 +20,7 @@ extern char** environ;
 
 namespace {
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
+double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -41,7 +41,7 @@ double timed(const char* const argv[], const char* stdout_path) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    const double seconds = secondsSince(start);
+    const double seconds = seconds_since(start);
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", argv[0]);
@@ -50,7 +50,7 @@ double timed(const char* const argv[], const char* stdout_path) {
     return seconds;
 }
 
-void makeInput(const std::string& path, long long bytes) {
+void make_input(const std::string& path, long long bytes) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         std::perror(path.c_str());
@@ -67,7 +67,7 @@ void makeInput(const std::string& path, long long bytes) {
     std::fclose(out);
 }
 
-void measureRound(hdfsFS fs, const std::string& root, double bytes) {
+void measure_round(hdfsFS fs, const std::string& root, double bytes) {
     const std::string input = root + "/in/lines";
     const char* const cat[] = {"cat", input.c_str(), nullptr};
     report("cat FILE > /dev/null", bytes, timed(cat, "/dev/null"));
@@ -80,7 +80,7 @@ void measureRound(hdfsFS fs, const std::string& root, double bytes) {
         while (reader.getLine()) ++lines;
         hdfsCloseFile(fs, file);
     }
-    report("LineReader, every line", bytes, secondsSince(start));
+    report("LineReader, every line", bytes, seconds_since(start));
 
     const std::string cp_copy = root + "/out/cp_copy";
     const char* const cp[] = {"cp", input.c_str(), cp_copy.c_str(), nullptr};
@@ -98,7 +98,7 @@ void measureRound(hdfsFS fs, const std::string& root, double bytes) {
         }
         hdfsCloseFile(fs, file);
     }
-    report("LineReader -> BufferedWriter copy", bytes, secondsSince(start));
+    report("LineReader -> BufferedWriter copy", bytes, seconds_since(start));
 
     const std::string copy = root + "/out/copy";
     const char* const cmp[] = {"cmp", "-s", input.c_str(), copy.c_str(), nullptr};
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     hdfsCreateDirectory(fs, "/in");
     hdfsCreateDirectory(fs, "/out");
     const std::string input = root + "/in/lines";
-    makeInput(input, megabytes * 1000000);
+    make_input(input, megabytes * 1000000);
     struct stat st;
     stat(input.c_str(), &st);
     const double bytes = static_cast<double>(st.st_size);
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     // shows the steady figures.
     for (int round = 1; round <= 2; ++round) {
         std::printf("round %d\n", round);
-        measureRound(fs, root, bytes);
+        measure_round(fs, root, bytes);
     }
     hdfsDisconnect(fs);
     return 0;

@@ -9,15 +9,15 @@
 #include "cluster_client/namespace_path.h"
 
 namespace {
-const char* const DEFAULT_ROOT = "/tmp/cluster-fs";
+const char* const kDefaultRoot = "/tmp/cluster-fs";
 }
 
 hdfsFS hdfsConnect(const char* host, uint16_t) {
     if (!host) return new ClusterConnection{false, std::string(), -1};
     const char* configured = std::getenv("CLUSTER_FS_ROOT");
-    const std::string root = configured && *configured ? configured : DEFAULT_ROOT;
+    const std::string root = configured && *configured ? configured : kDefaultRoot;
     char real[PATH_MAX];
-    if (!makeDirectories(ClusterConnection{false, std::string(), -1}, root) || !::realpath(root.c_str(), real))
+    if (!make_directories(ClusterConnection{false, std::string(), -1}, root) || !::realpath(root.c_str(), real))
         return nullptr;
     const int root_fd = ::open(real, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) return nullptr;

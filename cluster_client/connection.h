@@ -27,4 +27,4 @@ struct ClusterFile {
 };
 
 // The connection behind a connection handle.
-inline const ClusterConnection& connectionOf(void* fs) { return *static_cast<const ClusterConnection*>(fs); }
+inline const ClusterConnection& connection_of(void* fs) { return *static_cast<const ClusterConnection*>(fs); }

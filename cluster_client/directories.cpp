@@ -15,16 +15,16 @@
 
 namespace {
 
-bool isMissing() { return errno == ENOENT; }
+bool is_missing() { return errno == ENOENT; }
 
 // Removes the entry `name` of the open directory `dir_fd` with everything below it. Entries
 // that vanish meanwhile (another process deleting too) count as removed; symlinks are removed,
 // never followed.
-bool removeBelow(int dir_fd, const char* name) {
-    if (::unlinkat(dir_fd, name, 0) == 0 || isMissing()) return true;
+bool remove_below(int dir_fd, const char* name) {
+    if (::unlinkat(dir_fd, name, 0) == 0 || is_missing()) return true;
     if (errno != EISDIR && errno != EPERM) return false;
     const int fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return isMissing();
+    if (fd < 0) return is_missing();
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -33,10 +33,10 @@ bool removeBelow(int dir_fd, const char* name) {
     bool ok = true;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        ok = removeBelow(fd, entry->d_name) && ok;
+        ok = remove_below(fd, entry->d_name) && ok;
     }
     ::closedir(dir);
-    return ok && (::unlinkat(dir_fd, name, AT_REMOVEDIR) == 0 || isMissing());
+    return ok && (::unlinkat(dir_fd, name, AT_REMOVEDIR) == 0 || is_missing());
 }
 
 struct Listed {
@@ -46,10 +46,10 @@ struct Listed {
 };
 
 // The name an entry is listed under: the listed directory's path, a slash, the entry.
-std::string entryPath(const ClusterConnection& conn, const char* dir_path, const char* entry) {
+std::string entry_path(const ClusterConnection& conn, const char* dir_path, const char* entry) {
     std::string base;
     if (conn.cluster) {
-        normalClusterPath(dir_path, base);
+        normal_cluster_path(dir_path, base);
     } else {
         base = dir_path;
     }
@@ -61,29 +61,29 @@ std::string entryPath(const ClusterConnection& conn, const char* dir_path, const
 
 int hdfsExists(hdfsFS fs, const char* path) {
     NamespaceEntry entry;
-    return fs && reach(connectionOf(fs), path, true, entry) == Reach::Found ? 0 : -1;
+    return fs && reach(connection_of(fs), path, true, entry) == Reach::kFound ? 0 : -1;
 }
 
 int hdfsDelete(hdfsFS fs, const char* path) {
     NamespaceEntry entry;
-    if (!fs || reachItself(connectionOf(fs), path, entry) != Reach::Found) return -1;
+    if (!fs || reach_itself(connection_of(fs), path, entry) != Reach::kFound) return -1;
     // The root of the namespace itself cannot go.
-    if (connectionOf(fs).cluster && entry.name == ".") return -1;
-    return removeBelow(entry.dir, entry.name.c_str()) ? 0 : -1;
+    if (connection_of(fs).cluster && entry.name == ".") return -1;
+    return remove_below(entry.dir, entry.name.c_str()) ? 0 : -1;
 }
 
 int hdfsCreateDirectory(hdfsFS fs, const char* path) {
     if (!fs || !path) return -1;
     std::string target = path;
-    if (connectionOf(fs).cluster && !normalClusterPath(path, target)) return -1;
-    return makeDirectories(connectionOf(fs), target) ? 0 : -1;
+    if (connection_of(fs).cluster && !normal_cluster_path(path, target)) return -1;
+    return make_directories(connection_of(fs), target) ? 0 : -1;
 }
 
 int hdfsRename(hdfsFS fs, const char* old_path, const char* new_path) {
     NamespaceEntry from;
     NamespaceEntry to;
-    if (!fs || reachItself(connectionOf(fs), old_path, from) != Reach::Found || from.name == ".") return -1;
-    if (reach(connectionOf(fs), new_path, false, to) != Reach::Absent) return -1;
+    if (!fs || reach_itself(connection_of(fs), old_path, from) != Reach::kFound || from.name == ".") return -1;
+    if (reach(connection_of(fs), new_path, false, to) != Reach::kAbsent) return -1;
     // Atomic, and never onto an entry that appeared meanwhile.
     return ::renameat2(from.dir, from.name.c_str(), to.dir, to.name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
 }
@@ -91,7 +91,7 @@ int hdfsRename(hdfsFS fs, const char* old_path, const char* new_path) {
 hdfsFileInfo* hdfsListDirectory(hdfsFS fs, const char* path, int* num_entries) {
     if (num_entries) *num_entries = 0;
     NamespaceEntry entry;
-    if (!fs || !num_entries || reach(connectionOf(fs), path, true, entry) != Reach::Found) return nullptr;
+    if (!fs || !num_entries || reach(connection_of(fs), path, true, entry) != Reach::kFound) return nullptr;
     const int fd = ::openat(entry.dir, entry.name.c_str(), O_RDONLY | O_DIRECTORY | entry.no_follow | O_CLOEXEC);
     if (fd < 0) return nullptr;
     DIR* dir = ::fdopendir(fd);
@@ -106,11 +106,11 @@ hdfsFileInfo* hdfsListDirectory(hdfsFS fs, const char* path, int* num_entries) {
         struct stat st;
         // The namespace holds files and directories only; an entry removed meanwhile is not listed.
         if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        const std::string name = entryPath(connectionOf(fs), path, item->d_name);
+        const std::string name = entry_path(connection_of(fs), path, item->d_name);
         if (S_ISLNK(st.st_mode)) {
             // Listed as the file it leads to, which is what opening it reads.
             NamespaceEntry target;
-            if (reach(connectionOf(fs), name.c_str(), true, target) != Reach::Found || !S_ISREG(target.st.st_mode)) {
+            if (reach(connection_of(fs), name.c_str(), true, target) != Reach::kFound || !S_ISREG(target.st.st_mode)) {
                 std::fprintf(stderr, "Link %s leads to no regular file inside the namespace!\n", name.c_str());
                 complete = false;
                 break;

@@ -11,9 +11,9 @@
 namespace {
 
 // Small writes gather up to this many bytes before they reach the operating system.
-constexpr std::size_t WRITE_BUFFER = 1 << 16;
+constexpr std::size_t kWriteBuffer = 1 << 16;
 
-bool writeAll(int fd, const char* bytes, std::size_t n) {
+bool write_all(int fd, const char* bytes, std::size_t n) {
     while (n > 0) {
         const ssize_t done = ::write(fd, bytes, n);
         if (done < 0) {
@@ -26,23 +26,23 @@ bool writeAll(int fd, const char* bytes, std::size_t n) {
     return true;
 }
 
-bool writePending(ClusterFile& f) {
+bool write_pending(ClusterFile& f) {
     if (f.pending.empty()) return true;
-    const bool ok = writeAll(f.fd, f.pending.data(), f.pending.size());
+    const bool ok = write_all(f.fd, f.pending.data(), f.pending.size());
     f.pending.clear();
     return ok;
 }
 
 // A written file whose path was removed or now leads elsewhere has lost its place, as a writer
 // on a cluster loses its lease: what it wrote is gone.
-bool stillAtItsPath(const ClusterConnection& conn, const ClusterFile& f) {
+bool still_at_its_path(const ClusterConnection& conn, const ClusterFile& f) {
     if (!f.writable) return true;
     NamespaceEntry entry;
-    return reach(conn, f.path.c_str(), true, entry) == Reach::Found && entry.st.st_dev == f.device &&
+    return reach(conn, f.path.c_str(), true, entry) == Reach::kFound && entry.st.st_dev == f.device &&
            entry.st.st_ino == f.inode;
 }
 
-int openFlags(int flags) {
+int open_flags(int flags) {
     switch (flags & O_ACCMODE) {
         case O_RDONLY: return O_RDONLY;
         case O_WRONLY: return O_WRONLY | O_CREAT | O_TRUNC;
@@ -54,12 +54,12 @@ int openFlags(int flags) {
 }  // namespace
 
 hdfsFile hdfsOpenFile(hdfsFS fs, const char* path, int flags, int, short, int32_t) {
-    const int os_flags = openFlags(flags);
+    const int os_flags = open_flags(flags);
     if (!fs || os_flags < 0) return nullptr;
     NamespaceEntry entry;
     // A missing parent directory fails the open rather than being created.
-    const Reach found = reach(connectionOf(fs), path, true, entry);
-    if (found == Reach::Unreachable || (found == Reach::Absent && !(os_flags & O_CREAT))) return nullptr;
+    const Reach found = reach(connection_of(fs), path, true, entry);
+    if (found == Reach::kUnreachable || (found == Reach::kAbsent && !(os_flags & O_CREAT))) return nullptr;
     const int fd = ::openat(entry.dir, entry.name.c_str(), os_flags | entry.no_follow | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
     struct stat st;
@@ -69,14 +69,14 @@ hdfsFile hdfsOpenFile(hdfsFS fs, const char* path, int flags, int, short, int32_
     }
     const bool writable = (os_flags & O_ACCMODE) != O_RDONLY;
     ClusterFile* file = new ClusterFile{fd, writable, std::string(), writable ? path : "", st.st_dev, st.st_ino};
-    if (file->writable) file->pending.reserve(WRITE_BUFFER);
+    if (file->writable) file->pending.reserve(kWriteBuffer);
     return file;
 }
 
 int32_t hdfsRead(hdfsFS fs, hdfsFile file, void* buffer, int32_t length) {
     if (!fs || !file || length < 0) return -1;
     ClusterFile& f = *static_cast<ClusterFile*>(file);
-    if (!writePending(f)) return -1;
+    if (!write_pending(f)) return -1;
     char* out = static_cast<char*>(buffer);
     int32_t got = 0;
     while (got < length) {
@@ -97,8 +97,8 @@ int32_t hdfsWrite(hdfsFS fs, hdfsFile file, const void* buffer, int32_t length) 
     if (!f.writable) return -1;
     const char* bytes = static_cast<const char*>(buffer);
     const std::size_t n = static_cast<std::size_t>(length);
-    if (f.pending.size() + n > WRITE_BUFFER && !writePending(f)) return -1;
-    if (n > WRITE_BUFFER) return writeAll(f.fd, bytes, n) ? length : -1;
+    if (f.pending.size() + n > kWriteBuffer && !write_pending(f)) return -1;
+    if (n > kWriteBuffer) return write_all(f.fd, bytes, n) ? length : -1;
     f.pending.append(bytes, n);
     return length;
 }
@@ -106,13 +106,13 @@ int32_t hdfsWrite(hdfsFS fs, hdfsFile file, const void* buffer, int32_t length) 
 int hdfsFlush(hdfsFS fs, hdfsFile file) {
     if (!fs || !file) return -1;
     ClusterFile& f = *static_cast<ClusterFile*>(file);
-    return writePending(f) && stillAtItsPath(connectionOf(fs), f) ? 0 : -1;
+    return write_pending(f) && still_at_its_path(connection_of(fs), f) ? 0 : -1;
 }
 
 int hdfsCloseFile(hdfsFS fs, hdfsFile file) {
     if (!fs || !file) return -1;
     ClusterFile* f = static_cast<ClusterFile*>(file);
-    const bool written = writePending(*f) && stillAtItsPath(connectionOf(fs), *f);
+    const bool written = write_pending(*f) && still_at_its_path(connection_of(fs), *f);
     const bool closed = ::close(f->fd) == 0;
     delete f;
     return written && closed ? 0 : -1;

@@ -9,7 +9,7 @@
 
 // What a path of a connection leads to: an existing entry, a name that a new entry may take in an
 // existing directory, or nothing that may be reached.
-enum class Reach { Found, Absent, Unreachable };
+enum class Reach { kFound, kAbsent, kUnreachable };
 
 // The entry `name` of the directory `dir`, where a path led. On a cluster connection `dir` is an
 // open directory inside the root, and `name` no link once links were followed: it is opened
@@ -25,7 +25,7 @@ public:
     // Takes over `fd` (closed by the destructor unless it is the working directory).
     void place(int fd, std::string entry_name, int follow_flag);
     // The flag that makes fstatat look at the entry as opening it would.
-    int statFlag() const { return no_follow ? AT_SYMLINK_NOFOLLOW : 0; }
+    int stat_flag() const { return no_follow ? AT_SYMLINK_NOFOLLOW : 0; }
 
     int dir = -1;
     std::string name;
@@ -36,16 +36,16 @@ public:
 // Walks `path` of the connection. On a cluster connection every component is opened without
 // following links; a link met on the way (and the last component too with follow_last) is
 // followed by its target only while that stays inside the root, and a link that dangles
-// leads nowhere. `entry` is set for Found and Absent.
+// leads nowhere. `entry` is set for kFound and kAbsent.
 Reach reach(const ClusterConnection& conn, const char* path, bool follow_last, NamespaceEntry& entry);
 
 // The entry at `path` itself, not the target of a link there, for removing or renaming it:
-// Found only when the path leads somewhere that may be reached.
-Reach reachItself(const ClusterConnection& conn, const char* path, NamespaceEntry& entry);
+// kFound only when the path leads somewhere that may be reached.
+Reach reach_itself(const ClusterConnection& conn, const char* path, NamespaceEntry& entry);
 
 // The cluster path in its plain form ("/a/b"), or false when it would leave the root.
-bool normalClusterPath(const char* path, std::string& normal);
+bool normal_cluster_path(const char* path, std::string& normal);
 
 // Creates a directory and its missing parents; true when it exists as a directory afterwards,
 // also when another process created it meanwhile.
-bool makeDirectories(const ClusterConnection& conn, const std::string& path);
+bool make_directories(const ClusterConnection& conn, const std::string& path);

@@ -6,7 +6,7 @@
 #include "grid/str_worker.h"
 
 namespace {
-constexpr int GIANT_SIZE = 1000000000;
+constexpr int kGiantSize = 1000000000;
 
 // The smallest power of ten above size.
 int size_bound(int size) {
@@ -16,12 +16,12 @@ int size_bound(int size) {
 }
 }  // namespace
 
-block_plan plan_blocks(const hash_map<int, int>& block_sizes, int num_workers) {
-    block_plan plan;
+BlockPlan plan_blocks(const hash_map<int, int>& block_sizes, int num_workers) {
+    BlockPlan plan;
     std::vector<STRWorker::sizedBlock> blocks;
     for (const auto& e : block_sizes) {
         blocks.push_back(STRWorker::sizedBlock{e.first, e.second});
-        if (e.second >= GIANT_SIZE)
+        if (e.second >= kGiantSize)
             ++plan.giant_blocks;
         else
             ++plan.size_histogram[size_bound(e.second)];
@@ -42,7 +42,7 @@ block_plan plan_blocks(const hash_map<int, int>& block_sizes, int num_workers) {
     return plan;
 }
 
-void print_block_plan(const block_plan& plan, std::ostream& out) {
+void print_block_plan(const BlockPlan& plan, std::ostream& out) {
     emit_line(out, "* block size histogram:");
     for (const auto& e : plan.size_histogram) emit_line(out, stream_text("|V|<", e.first, ": ", e.second, " blocks"));
     if (plan.giant_blocks > 0) emit_line(out, stream_text("|V|<10000000000: ", plan.giant_blocks, " blocks"));

@@ -6,7 +6,7 @@
 #include "runtime/hash_map.h"
 
 // Placement of whole blocks on workers, largest block first onto the least-loaded worker.
-struct block_plan {
+struct BlockPlan {
     hash_map<int, int> blk2slv;       // block id -> worker
     std::vector<int> worker_blocks;   // blocks placed per worker
     std::vector<int> worker_loads;    // vertices placed per worker
@@ -15,7 +15,7 @@ struct block_plan {
 };
 
 // block_sizes: block id -> vertex count over all workers; only non-empty blocks have an entry.
-block_plan plan_blocks(const hash_map<int, int>& block_sizes, int num_workers);
+BlockPlan plan_blocks(const hash_map<int, int>& block_sizes, int num_workers);
 
 // The histogram and per-machine lines, each flushed.
-void print_block_plan(const block_plan& plan, std::ostream& out);
+void print_block_plan(const BlockPlan& plan, std::ostream& out);

@@ -16,7 +16,7 @@ void STRWorker::greedy_assign() {
         hash_map<int, int>& totals = gathered[0];
         for (int i = 1; i < _num_workers; ++i)
             for (const auto& e : gathered[i]) totals[e.first] += e.second;
-        block_plan plan = plan_blocks(totals, _num_workers);
+        BlockPlan plan = plan_blocks(totals, _num_workers);
         print_block_plan(plan, std::cout);
         blk2slv = plan.blk2slv;
     }

@@ -13,14 +13,14 @@ namespace {
 using BlockById = IdTable<IdTableLoad::kThreeQuartersAtMost>;
 
 // Look-ups issued ahead of their use, to overlap their cache misses.
-constexpr std::size_t PREFETCH_DISTANCE = 16;
-constexpr std::size_t PREFETCH_VERTICES = 4;
+constexpr std::size_t kPrefetchDistance = 16;
+constexpr std::size_t kPrefetchVertices = 4;
 
 // The announcements in the order given, a later one of an id replacing an earlier one.
 void insert_all(BlockById& known, const std::vector<intpair>& announced) {
     const std::size_t n = announced.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + PREFETCH_DISTANCE < n) known.prefetch(announced[i + PREFETCH_DISTANCE].v1);
+        if (i + kPrefetchDistance < n) known.prefetch(announced[i + kPrefetchDistance].v1);
         known.assign(announced[i].v1, announced[i].v2);
     }
 }
@@ -28,32 +28,32 @@ void insert_all(BlockById& known, const std::vector<intpair>& announced) {
 // Phase 1: every vertex announces itself once to each worker that holds one of its neighbours;
 // the result holds every announcement that reached this worker.
 BlockById announce_blocks(const std::vector<STRVertex*>& vertices) {
-    const int W = _num_workers;
+    const int workers = _num_workers;
     const int me = _my_rank;
-    step_timer step("", " seconds elapsed");
+    StepTimer step("", " seconds elapsed");
     master_line("============= Neighbor InfoExchange Phase 1 (send hash_table) =============");
-    std::vector<std::vector<intpair>> outgoing(static_cast<std::size_t>(W));
+    std::vector<std::vector<intpair>> outgoing(static_cast<std::size_t>(workers));
     // The vertex that last announced itself to each worker: its other neighbours there would only
     // set the same entry again.
-    std::vector<std::size_t> announced_by(static_cast<std::size_t>(W), vertices.size());
+    std::vector<std::size_t> announced_by(static_cast<std::size_t>(workers), vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const STRVertex* v = vertices[i];
         for (const int u : v->nbs()) {
-            const int d = owner_by_id(u, W);
+            const int d = owner_by_id(u, workers);
             if (announced_by[d] == i) continue;
             announced_by[d] = i;
             outgoing[d].push_back(intpair{v->id, v->blk_id});
         }
     }
-    std::vector<std::vector<intpair>> received(static_cast<std::size_t>(W));
+    std::vector<std::vector<intpair>> received(static_cast<std::size_t>(workers));
     all_to_all(outgoing, received);
     // Every id lives on one worker, so only a repeated local id meets itself again: its later
     // vertex wins, as the own announcements keep their order.
     std::size_t expected = outgoing[me].size();
-    for (int j = 0; j < W; ++j) expected += received[j].size();
+    for (int j = 0; j < workers; ++j) expected += received[j].size();
     BlockById known(expected);
     insert_all(known, outgoing[me]);
-    for (int j = 0; j < W; ++j) {
+    for (int j = 0; j < workers; ++j) {
         std::vector<intpair>().swap(outgoing[j]);
         insert_all(known, received[j]);
         std::vector<intpair>().swap(received[j]);
@@ -63,18 +63,18 @@ BlockById announce_blocks(const std::vector<STRVertex*>& vertices) {
 
 // Phase 2: every neighbour is looked up among the announcements; an unknown one stays unknown.
 void look_up_blocks(const std::vector<STRVertex*>& vertices, const BlockById& known) {
-    step_timer step("", " seconds elapsed");
+    StepTimer step("", " seconds elapsed");
     master_line("============= Neighbor InfoExchange Phase 2 =============");
     const std::size_t n = vertices.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + PREFETCH_VERTICES < n)
-            for (const int u : vertices[i + PREFETCH_VERTICES]->nbs()) known.prefetch(u);
+        if (i + kPrefetchVertices < n)
+            for (const int u : vertices[i + kPrefetchVertices]->nbs()) known.prefetch(u);
         STRVertex* v = vertices[i];
         const ArrayView<const int> nbs = static_cast<const STRVertex*>(v)->nbs();
         const ArrayView<std::uint8_t> info = v->nb_info();
         for (std::size_t k = 0; k < nbs.size(); ++k) {
             const int block = known.find(nbs[k]);
-            info[k] = block == BlockById::kNotFound ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(block);
+            info[k] = block == BlockById::kNotFound ? STRVertex::kUnknownBlock : static_cast<std::uint8_t>(block);
         }
     }
 }

@@ -12,7 +12,7 @@
 // (unless they were created there), so that a sent bin's memory goes back at once. The result is
 // the bins of workers 0..W-1 in this order, each in the order of its sender.
 template <class Target>
-void redistribute(std::vector<STRVertex*>& vertices, Target target, vertex_wire form) {
+void redistribute(std::vector<STRVertex*>& vertices, Target target, VertexWire form) {
     // A single worker keeps every vertex where it is.
     if (_num_workers == 1) return;
     std::vector<std::vector<STRVertex*>> bins(static_cast<std::size_t>(_num_workers));

@@ -25,7 +25,7 @@ STRVertex* STRRnd1::toVertex(char* text) {
     // Created among the vertices bound for its owner, the move by id sends it without a copy; with
     // one worker nothing moves.
     const std::size_t group =
-        _num_workers > 1 ? STRVertex::bound_for(owner_by_id(parsed_.id, _num_workers)) : STRVertex::SETTLED;
+        _num_workers > 1 ? STRVertex::bound_for(owner_by_id(parsed_.id, _num_workers)) : STRVertex::kSettled;
     STRVertex* v = STRVertex::create(degree, parsed_.keep_text ? static_cast<std::uint32_t>(parsed_.length) : 0, group);
     v->id = parsed_.id;
     v->x = parsed_.x;
@@ -40,7 +40,7 @@ void STRRnd1::toline(STRVertex* v, BufferedWriter& writer) {
     OutputLine out(text_buf, writer);
     out.put_vertex(v->id, v->blk_id, _my_rank);
     auto put_neighbour = [&](int nb, double weight, std::uint8_t block) {
-        if (block == STRVertex::UNKNOWN_BLOCK) {
+        if (block == STRVertex::kUnknownBlock) {
             out.put_group(nb, weight, 0, 0);
             return;
         }
@@ -65,7 +65,7 @@ void STRRnd1::toline(STRVertex* v, BufferedWriter& writer) {
             const int nb = static_cast<int>(parse_long(id_begin, id_end));
             const double weight = w_begin == w_end ? 0.0 : parse_double(w_begin, w_end);
             const std::uint8_t* found = by_id.find(nb);
-            put_neighbour(nb, weight, found ? *found : STRVertex::UNKNOWN_BLOCK);
+            put_neighbour(nb, weight, found ? *found : STRVertex::kUnknownBlock);
         };
         for_each_kept_group(line.begin(), line.end(), kInputGroupWords, put_kept_pair);
     }

@@ -40,19 +40,19 @@ void group_by_block(std::vector<STRVertex*>& vertices, int blocks) {
 bool STRWorker::run(const WorkerParams& params) {
     if (!directories_ready(params)) return false;
     {
-        phase_timer load(round_phase::load);
+        PhaseTimer load(RoundPhase::kLoad);
         load_assigned_files(params);
         spread_by_id();
     }
     {
-        phase_timer computation(round_phase::computation);
+        PhaseTimer computation(RoundPhase::kComputation);
         cut_into_blocks();
         assign_blocks_to_workers();
         nbInfoExchange();
         move_to_block_workers();
     }
     {
-        phase_timer dump(round_phase::dump);
+        PhaseTimer dump(RoundPhase::kDump);
         write_part_file(params.output_path);
     }
     return true;
@@ -71,8 +71,8 @@ void STRWorker::load_assigned_files(const WorkerParams& params) {
 }
 
 void STRWorker::spread_by_id() {
-    const int W = _num_workers;
-    redistribute(vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); }, vertex_wire::by_id);
+    const int workers = _num_workers;
+    redistribute(vertices, [workers](const STRVertex* v) { return owner_by_id(v->id, workers); }, VertexWire::kById);
 }
 
 void STRWorker::cut_into_blocks() {
@@ -88,28 +88,28 @@ void STRWorker::cut_into_blocks() {
 
 void STRWorker::assign_blocks_to_workers() {
     master_line("============ GREEDY blk2slv ASSIGNMENT ============");
-    step_timer step("============ GREEDY blk2slv DONE ============", "Time elapsed: ", " seconds");
+    StepTimer step("============ GREEDY blk2slv DONE ============", "Time elapsed: ", " seconds");
     greedy_assign();
 }
 
 void STRWorker::move_to_block_workers() {
     master_line("SYNC VERTICES ......");
-    step_timer step("SYNC done in ", " seconds");
+    StepTimer step("SYNC done in ", " seconds");
     const hash_map<int, int>& placement = blk2slv;
     redistribute(vertices, [&placement](const STRVertex* v) {
         const int* worker = placement.find(v->blk_id);
         return worker ? *worker : 0;
-    }, vertex_wire::by_block);
+    }, VertexWire::kByBlock);
     group_by_block(vertices, nx * ny);
 }
 
 void STRWorker::write_part_file(const std::string& dir) {
     PartFileWriter out(dir);
     // Grouped by block, the vertices lie scattered in memory: fetch each one ahead of its line.
-    constexpr std::size_t AHEAD = 8;
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        if (i + AHEAD < vertices.size()) {
-            const char* next = reinterpret_cast<const char*>(vertices[i + AHEAD]);
+        if (i + kAhead < vertices.size()) {
+            const char* next = reinterpret_cast<const char*>(vertices[i + kAhead]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }

@@ -9,7 +9,7 @@ STRVertex* STRVertex::create(std::uint32_t degree, std::uint32_t line_len, std::
     STRVertex* v = ::new (vertex_chunks::allocate(block_size(degree, line_len), group)) STRVertex();
     v->degree_ = degree;
     v->line_len_ = line_len;
-    std::memset(v->nb_info().begin(), UNKNOWN_BLOCK, degree);
+    std::memset(v->nb_info().begin(), kUnknownBlock, degree);
     return v;
 }
 
@@ -26,13 +26,13 @@ namespace {
 
 // The fixed fields of the move by block; those of the move by id go one by one, as their
 // doubles would leave a gap after the id.
-struct by_block_fields {
+struct ByBlockFields {
     int id;
     int blk_id;
     std::uint32_t degree;
     std::uint32_t line_len;
 };
-static_assert(sizeof(by_block_fields) == 16, "by_block_fields has no padding");
+static_assert(sizeof(ByBlockFields) == 16, "ByBlockFields has no padding");
 
 template <class T>
 void put(char*& at, const T& value) {
@@ -46,24 +46,24 @@ T take(const char*& at) {
     at += sizeof(T);
     return value;
 }
-constexpr std::size_t BY_ID_BYTES = sizeof(int) + 2 * sizeof(double) + 2 * sizeof(std::uint32_t);
+constexpr std::size_t kByIdBytes = sizeof(int) + 2 * sizeof(double) + 2 * sizeof(std::uint32_t);
 
-void write_vertex(ibinstream& m, const STRVertex& v, vertex_wire form) {
+void write_vertex(ibinstream& m, const STRVertex& v, VertexWire form) {
     const char* weights = reinterpret_cast<const char*>(v.weights().begin());
     const std::uint32_t line_len = static_cast<std::uint32_t>(v.line().size());
-    if (form == vertex_wire::by_id) {
-        char fixed[BY_ID_BYTES];
+    if (form == VertexWire::kById) {
+        char fixed[kByIdBytes];
         char* at = fixed;
         put(at, v.id);
         put(at, v.x);
         put(at, v.y);
         put(at, v.degree());
         put(at, line_len);
-        m.raw_bytes(fixed, BY_ID_BYTES);
+        m.raw_bytes(fixed, kByIdBytes);
         m.raw_bytes(weights, (sizeof(double) + sizeof(int)) * std::size_t{v.degree()});
         m.raw_bytes(v.line().begin(), line_len);
     } else {
-        const by_block_fields fixed{v.id, v.blk_id, v.degree(), line_len};
+        const ByBlockFields fixed{v.id, v.blk_id, v.degree(), line_len};
         m.raw_bytes(&fixed, sizeof(fixed));
         m.raw_bytes(weights, static_cast<std::size_t>(v.line().end() - weights));
     }
@@ -71,10 +71,10 @@ void write_vertex(ibinstream& m, const STRVertex& v, vertex_wire form) {
 
 }  // namespace
 
-STRVertex* read_vertex(obinstream& m, vertex_wire form) {
+STRVertex* read_vertex(obinstream& m, VertexWire form) {
     STRVertex* v;
-    if (form == vertex_wire::by_id) {
-        const char* at = m.raw_bytes(BY_ID_BYTES);
+    if (form == VertexWire::kById) {
+        const char* at = m.raw_bytes(kByIdBytes);
         const int id = take<int>(at);
         const double x = take<double>(at);
         const double y = take<double>(at);
@@ -90,8 +90,8 @@ STRVertex* read_vertex(obinstream& m, vertex_wire form) {
         std::memcpy(static_cast<void*>(v + 1), arrays, pairs);
         std::memcpy(v->line().begin(), line, line_len);
     } else {
-        by_block_fields fixed;
-        std::memcpy(&fixed, m.raw_bytes(sizeof(by_block_fields)), sizeof(by_block_fields));
+        ByBlockFields fixed;
+        std::memcpy(&fixed, m.raw_bytes(sizeof(ByBlockFields)), sizeof(ByBlockFields));
         const std::size_t rest = STRVertex::block_size(fixed.degree, fixed.line_len) - sizeof(STRVertex);
         const char* arrays = m.raw_bytes(rest);
         v = STRVertex::create(fixed.degree, fixed.line_len);
@@ -102,16 +102,16 @@ STRVertex* read_vertex(obinstream& m, vertex_wire form) {
     return v;
 }
 
-void write_vertices(ibinstream& m, const std::vector<STRVertex*>& v, vertex_wire form) {
+void write_vertices(ibinstream& m, const std::vector<STRVertex*>& v, VertexWire form) {
     m << v.size();
     for (const STRVertex* e : v) write_vertex(m, *e, form);
 }
 
-void read_vertices(obinstream& m, std::vector<STRVertex*>& v, vertex_wire form) {
+void read_vertices(obinstream& m, std::vector<STRVertex*>& v, VertexWire form) {
     std::size_t n;
     m >> n;
     // Every vertex takes at least its fixed fields, so a larger count cannot be this stream's.
-    if (n > (m.length - m.cursor) / sizeof(by_block_fields))
+    if (n > (m.length - m.cursor) / sizeof(ByBlockFields))
         fatal_error("Stream read past its end: %zu vertices wanted at offset %zu of %zu!\n", n, m.cursor, m.length);
     v.resize(n);
     for (STRVertex*& e : v) e = read_vertex(m, form);

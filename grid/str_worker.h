@@ -60,11 +60,11 @@ public:
     void nbInfoExchange();
 
     // The grid: nx slabs of ny cells, one block per cell. A neighbour's block id is kept in one
-    // byte, so every block id must lie below UNKNOWN_BLOCK.
+    // byte, so every block id must lie below kUnknownBlock.
     static constexpr int nx = 4;
     static constexpr int ny = 4;
-    static_assert(nx >= 1 && ny >= 1 && nx * ny <= STRVertex::UNKNOWN_BLOCK,
-                  "every block id must fit a byte and leave UNKNOWN_BLOCK free");
+    static_assert(nx >= 1 && ny >= 1 && nx * ny <= STRVertex::kUnknownBlock,
+                  "every block id must fit a byte and leave kUnknownBlock free");
 
     std::vector<STRVertex*> vertices;
     hash_map<int, int> blk2slv;
@@ -88,7 +88,7 @@ private:
 };
 
 template <>
-struct wire_is_memory<STRWorker::point> : std::true_type {};
+struct WireIsMemory<STRWorker::point> : std::true_type {};
 template <>
-struct wire_is_memory<STRWorker::IDTrip> : std::true_type {};
+struct WireIsMemory<STRWorker::IDTrip> : std::true_type {};
 static_assert(sizeof(STRWorker::point) == 16 && sizeof(STRWorker::IDTrip) == 16, "records must have no padding");

@@ -8,54 +8,54 @@
 namespace vertex_chunks {
 namespace {
 
-struct chunk_header {
+struct ChunkHeader {
     std::size_t live;   // blocks not yet released
-    std::size_t group;  // the group it was carved for; NO_GROUP for a block of its own
+    std::size_t group;  // the group it was carved for; kNoGroup for a block of its own
     std::size_t bytes;  // length of the mapping
 };
-constexpr std::size_t HEADER_BYTES = sizeof(chunk_header);
+constexpr std::size_t kHeaderBytes = sizeof(ChunkHeader);
 
-struct current_chunk {
-    chunk_header* chunk = nullptr;
+struct CurrentChunk {
+    ChunkHeader* chunk = nullptr;
     std::size_t used = 0;
 };
 
 // Chunks given back while vertices remain are kept for the next ones (the vertices sent in an
 // exchange make room for those received), up to this many; the rest go back to the system.
-constexpr std::size_t SPARE_LIMIT = 128;
+constexpr std::size_t kSpareLimit = 128;
 
 // The state shared by all vertices: the chunk each group fills, the spare chunks, the live blocks.
-struct chunk_state {
-    std::vector<current_chunk> groups;
-    std::vector<chunk_header*> spare;
+struct ChunkState {
+    std::vector<CurrentChunk> groups;
+    std::vector<ChunkHeader*> spare;
     std::size_t live_blocks = 0;
 };
-chunk_state& state() {
-    static chunk_state all;
+ChunkState& state() {
+    static ChunkState all;
     return all;
 }
 
-// Chunks are aligned to CHUNK_BYTES, so that a block finds its chunk by masking its address.
-chunk_header* map_chunk(std::size_t bytes, std::size_t group) {
-    chunk_header* chunk = static_cast<chunk_header*>(map_memory(bytes, CHUNK_BYTES));
-    *chunk = chunk_header{0, group, bytes};
+// Chunks are aligned to kChunkBytes, so that a block finds its chunk by masking its address.
+ChunkHeader* map_chunk(std::size_t bytes, std::size_t group) {
+    ChunkHeader* chunk = static_cast<ChunkHeader*>(map_memory(bytes, kChunkBytes));
+    *chunk = ChunkHeader{0, group, bytes};
     return chunk;
 }
 
-void unmap_chunk(chunk_header* chunk) { unmap_memory(chunk, chunk->bytes); }
+void unmap_chunk(ChunkHeader* chunk) { unmap_memory(chunk, chunk->bytes); }
 
-chunk_header* new_chunk(std::size_t group) {
-    std::vector<chunk_header*>& spare = state().spare;
-    if (spare.empty()) return map_chunk(CHUNK_BYTES, group);
-    chunk_header* chunk = spare.back();
+ChunkHeader* new_chunk(std::size_t group) {
+    std::vector<ChunkHeader*>& spare = state().spare;
+    if (spare.empty()) return map_chunk(kChunkBytes, group);
+    ChunkHeader* chunk = spare.back();
     spare.pop_back();
-    *chunk = chunk_header{0, group, CHUNK_BYTES};
+    *chunk = ChunkHeader{0, group, kChunkBytes};
     return chunk;
 }
 
-void drop_chunk(chunk_header* chunk) {
-    std::vector<chunk_header*>& spare = state().spare;
-    if (chunk->bytes == CHUNK_BYTES && spare.size() < SPARE_LIMIT) {
+void drop_chunk(ChunkHeader* chunk) {
+    std::vector<ChunkHeader*>& spare = state().spare;
+    if (chunk->bytes == kChunkBytes && spare.size() < kSpareLimit) {
         spare.push_back(chunk);
     } else {
         unmap_chunk(chunk);
@@ -64,10 +64,10 @@ void drop_chunk(chunk_header* chunk) {
 
 // With no vertex left, nothing of theirs stays mapped.
 void drop_spares_when_empty() {
-    chunk_state& all = state();
+    ChunkState& all = state();
     if (all.live_blocks > 0) return;
-    for (chunk_header* chunk : all.spare) unmap_chunk(chunk);
-    std::vector<chunk_header*>().swap(all.spare);
+    for (ChunkHeader* chunk : all.spare) unmap_chunk(chunk);
+    std::vector<ChunkHeader*>().swap(all.spare);
 }
 
 }  // namespace
@@ -75,20 +75,20 @@ void drop_spares_when_empty() {
 void* allocate(std::size_t bytes, std::size_t group) {
     bytes = (bytes + 7) & ~std::size_t{7};
     ++state().live_blocks;
-    if (bytes > CHUNK_BYTES / 8) {
-        const std::size_t mapped = (HEADER_BYTES + bytes + CHUNK_BYTES - 1) & ~(CHUNK_BYTES - 1);
-        chunk_header* own = map_chunk(mapped, NO_GROUP);
+    if (bytes > kChunkBytes / 8) {
+        const std::size_t mapped = (kHeaderBytes + bytes + kChunkBytes - 1) & ~(kChunkBytes - 1);
+        ChunkHeader* own = map_chunk(mapped, kNoGroup);
         own->live = 1;
-        return reinterpret_cast<char*>(own) + HEADER_BYTES;
+        return reinterpret_cast<char*>(own) + kHeaderBytes;
     }
-    std::vector<current_chunk>& groups = state().groups;
+    std::vector<CurrentChunk>& groups = state().groups;
     if (group >= groups.size()) groups.resize(group + 1);
-    current_chunk& current = groups[group];
-    if (current.chunk == nullptr || current.used + bytes > CHUNK_BYTES) {
+    CurrentChunk& current = groups[group];
+    if (current.chunk == nullptr || current.used + bytes > kChunkBytes) {
         // A full chunk whose blocks are all gone already is not needed any more.
         if (current.chunk != nullptr && current.chunk->live == 0) drop_chunk(current.chunk);
         current.chunk = new_chunk(group);
-        current.used = HEADER_BYTES;
+        current.used = kHeaderBytes;
     }
     void* block = reinterpret_cast<char*>(current.chunk) + current.used;
     current.used += bytes;
@@ -97,17 +97,17 @@ void* allocate(std::size_t bytes, std::size_t group) {
 }
 
 namespace {
-chunk_header* chunk_of(const void* block) {
-    return reinterpret_cast<chunk_header*>(reinterpret_cast<std::uintptr_t>(block) & ~(CHUNK_BYTES - 1));
+ChunkHeader* chunk_of(const void* block) {
+    return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
 }
 }  // namespace
 
 void release(void* block) {
-    chunk_header* chunk = chunk_of(block);
+    ChunkHeader* chunk = chunk_of(block);
     --state().live_blocks;
     if (--chunk->live == 0) {
-        if (chunk->group != NO_GROUP && state().groups[chunk->group].chunk == chunk)
-            state().groups[chunk->group] = current_chunk{};
+        if (chunk->group != kNoGroup && state().groups[chunk->group].chunk == chunk)
+            state().groups[chunk->group] = CurrentChunk{};
         drop_chunk(chunk);
     }
     drop_spares_when_empty();

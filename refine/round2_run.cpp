@@ -19,12 +19,12 @@
 bool STR2Worker::run(const WorkerParams& params) {
     if (!directories_ready(params)) return false;
     {
-        phase_timer load(round_phase::load);
+        PhaseTimer load(RoundPhase::kLoad);
         load_graph(own_part_file(params.input_path).c_str());
     }
     const bool ids_repeat = split_superblock_edges();
     {
-        phase_timer computation(round_phase::computation);
+        PhaseTimer computation(RoundPhase::kComputation);
         superstep1();
         follow_final_order(ids_repeat);
         offset_block_ids();
@@ -32,7 +32,7 @@ bool STR2Worker::run(const WorkerParams& params) {
         superstep3();
     }
     {
-        phase_timer dump(round_phase::dump);
+        PhaseTimer dump(RoundPhase::kDump);
         write_part_file(params.output_path);
     }
     return true;
@@ -67,7 +67,7 @@ void STR2Worker::offset_block_ids() {
 }
 
 void STR2Worker::superstep2() {
-    step_timer step("", " seconds elapsed");
+    StepTimer step("", " seconds elapsed");
     master_line("=============  Superstep 2: broadcast own new_blk_id =============");
     // Every entry sends one message.
     if (std::any_of(vertices.begin(), vertices.end(), [](const STR2Vertex* v) { return !v->edges.empty(); })) hasMsg();
@@ -78,7 +78,7 @@ void STR2Worker::superstep2() {
 }
 
 void STR2Worker::superstep3() {
-    step_timer step("", " seconds elapsed");
+    StepTimer step("", " seconds elapsed");
     master_line("============= Superstep 3: collect \"new_blk_id\"s =============");
     hand_over_messages(vertices, message_buffer->in_messages);
 }

@@ -30,7 +30,7 @@ void STR2Worker::load_graph(const char* path) {
 }
 
 void STR2Worker::superstep1() {
-    step_timer step("", " seconds elapsed");
+    StepTimer step("", " seconds elapsed");
     master_line("============= Superstep 1: BFS blk-relabeling =============");
     num_blocks = relabel_blocks(vertices, blocks, in_block_adjacency, num_blocks, relabel_moves);
     in_block_adjacency = InBlockAdjacency();

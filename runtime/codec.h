@@ -16,21 +16,21 @@
 // True for types whose wire form is exactly their bytes in memory, so that vectors of them
 // travel as one copy; a record type opts in by specialising it.
 template <class T>
-struct wire_is_memory : std::false_type {};
+struct WireIsMemory : std::false_type {};
 template <>
-struct wire_is_memory<int> : std::true_type {};
+struct WireIsMemory<int> : std::true_type {};
 template <>
-struct wire_is_memory<double> : std::true_type {};
+struct WireIsMemory<double> : std::true_type {};
 template <>
-struct wire_is_memory<triplet> : std::true_type {};
+struct WireIsMemory<triplet> : std::true_type {};
 template <>
-struct wire_is_memory<msgpair<int, triplet>> : std::true_type {};
+struct WireIsMemory<msgpair<int, triplet>> : std::true_type {};
 template <>
-struct wire_is_memory<intpair> : std::true_type {};
+struct WireIsMemory<intpair> : std::true_type {};
 template <>
-struct wire_is_memory<inttriplet> : std::true_type {};
+struct WireIsMemory<inttriplet> : std::true_type {};
 template <>
-struct wire_is_memory<vwpair> : std::true_type {};
+struct WireIsMemory<vwpair> : std::true_type {};
 
 static_assert(sizeof(triplet) == 12 && sizeof(msgpair<int, triplet>) == 16, "records must have no padding");
 
@@ -103,7 +103,7 @@ inline obinstream& operator>>(obinstream& m, std::string& s) {
 template <class T>
 ibinstream& operator<<(ibinstream& m, const std::vector<T>& v) {
     m << v.size();
-    if constexpr (wire_is_memory<T>::value) {
+    if constexpr (WireIsMemory<T>::value) {
         check_bulk_size(static_cast<std::uint64_t>(v.size()) * sizeof(T));
         m.raw_bytes(v.data(), v.size() * sizeof(T));
     } else {
@@ -116,7 +116,7 @@ template <class T>
 obinstream& operator>>(obinstream& m, std::vector<T>& v) {
     std::size_t n;
     m >> n;
-    if constexpr (wire_is_memory<T>::value) {
+    if constexpr (WireIsMemory<T>::value) {
         if (n > (m.length - m.cursor) / sizeof(T))
             fatal_error("Stream read past its end: %zu elements of %zu bytes wanted at offset %zu of %zu!\n", n,
                         sizeof(T), m.cursor, m.length);

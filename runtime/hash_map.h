@@ -16,27 +16,27 @@ class hash_map {
     static_assert(sizeof(K) == 4, "keys are 32-bit ints");
 
 public:
-    struct entry {
+    struct Entry {
         K first;
         V second;
         std::int32_t next;
     };
 
-    class const_iterator {
+    class ConstIterator {
     public:
-        const entry& operator*() const { return map_->entries_[node_]; }
-        const entry* operator->() const { return &map_->entries_[node_]; }
-        const_iterator& operator++() {
+        const Entry& operator*() const { return map_->entries_[node_]; }
+        const Entry* operator->() const { return &map_->entries_[node_]; }
+        ConstIterator& operator++() {
             node_ = map_->entries_[node_].next;
             if (node_ < 0) advance_from(bucket_ + 1);
             return *this;
         }
-        bool operator==(const const_iterator& o) const { return node_ == o.node_ && bucket_ == o.bucket_; }
-        bool operator!=(const const_iterator& o) const { return !(*this == o); }
+        bool operator==(const ConstIterator& o) const { return node_ == o.node_ && bucket_ == o.bucket_; }
+        bool operator!=(const ConstIterator& o) const { return !(*this == o); }
 
     private:
         friend class hash_map;
-        const_iterator(const hash_map* map, std::size_t bucket) : map_(map), bucket_(bucket), node_(-1) {
+        ConstIterator(const hash_map* map, std::size_t bucket) : map_(map), bucket_(bucket), node_(-1) {
             advance_from(bucket);
         }
         void advance_from(std::size_t bucket) {
@@ -58,8 +58,8 @@ public:
     bool empty() const { return entries_.empty(); }
     std::size_t bucket_count() const { return heads_.size(); }
 
-    const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, heads_.size()); }
+    ConstIterator begin() const { return ConstIterator(this, 0); }
+    ConstIterator end() const { return ConstIterator(this, heads_.size()); }
 
     V* find(K key) {
         for (std::int32_t i = heads_[bucket_of(key)]; i >= 0; i = entries_[i].next)
@@ -74,7 +74,7 @@ public:
         if (V* found = find(key)) return *found;
         grow_for(entries_.size() + 1);
         const std::size_t b = bucket_of(key);
-        entries_.push_back(entry{key, V{}, heads_[b]});
+        entries_.push_back(Entry{key, V{}, heads_[b]});
         heads_[b] = static_cast<std::int32_t>(entries_.size() - 1);
         return entries_.back().second;
     }
@@ -92,7 +92,7 @@ public:
 
     // Drops every entry and gives back all storage.
     void release() {
-        std::vector<entry>().swap(entries_);
+        std::vector<Entry>().swap(entries_);
         std::vector<std::int32_t>().swap(heads_);
         set_bucket_count(193);
     }
@@ -119,8 +119,8 @@ private:
     // x mod divisor for any 32-bit x, by multiplication (exact for 32-bit x and divisor).
     std::uint64_t mod32(std::uint32_t x) const {
         const std::uint64_t low = reciprocal_ * x;
-        __extension__ typedef unsigned __int128 u128;
-        return static_cast<std::uint64_t>((static_cast<u128>(low) * divisor_) >> 64);
+        __extension__ typedef unsigned __int128 Uint128;
+        return static_cast<std::uint64_t>((static_cast<Uint128>(low) * divisor_) >> 64);
     }
 
     std::size_t bucket_of(K key) const {
@@ -138,7 +138,7 @@ private:
         set_bucket_count(next_prime(wanted));
         for (std::int32_t first : old_heads) {
             while (first >= 0) {
-                entry& e = entries_[first];
+                Entry& e = entries_[first];
                 const std::int32_t rest = e.next;
                 const std::size_t b = bucket_of(e.first);
                 e.next = heads_[b];
@@ -148,7 +148,7 @@ private:
         }
     }
 
-    std::vector<entry> entries_;
+    std::vector<Entry> entries_;
     std::vector<std::int32_t> heads_;
     std::uint64_t divisor_ = 0;
     std::uint64_t reciprocal_ = 0;

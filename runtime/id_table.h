@@ -99,8 +99,8 @@ private:
         if constexpr (kLoad == IdTableLoad::kThreeQuartersAtMost) {
             return static_cast<std::size_t>(mixed >> shift_);
         } else {
-            __extension__ typedef unsigned __int128 u128;
-            return static_cast<std::size_t>((static_cast<u128>(mixed) * slots_.size()) >> 64);
+            __extension__ typedef unsigned __int128 Uint128;
+            return static_cast<std::size_t>((static_cast<Uint128>(mixed) * slots_.size()) >> 64);
         }
     }
 

@@ -17,37 +17,37 @@ void print_total(const char* label, int slot) {
 }
 }  // namespace
 
-phase_timer::phase_timer(round_phase phase) : phase_(phase) {
-    if (phase != round_phase::dump) init_timers();
+PhaseTimer::PhaseTimer(RoundPhase phase) : phase_(phase) {
+    if (phase != RoundPhase::kDump) init_timers();
     reset_timer(TIMER_PHASE);
 }
 
-phase_timer::~phase_timer() {
+PhaseTimer::~PhaseTimer() {
     stop_timer(TIMER_PHASE);
     switch (phase_) {
-        case round_phase::load:
+        case RoundPhase::kLoad:
             print_total("Load Time", TIMER_PHASE);
             break;
-        case round_phase::computation:
+        case RoundPhase::kComputation:
             print_total("Communication Time", TIMER_COMM);
             print_total("- Serialization Time", TIMER_SERIALIZE);
             print_total("- Transfer Time", TIMER_TRANSFER);
             print_total("Total Computational Time", TIMER_PHASE);
             break;
-        case round_phase::dump:
+        case RoundPhase::kDump:
             print_total("Dump Time", TIMER_PHASE);
             break;
     }
 }
 
-step_timer::step_timer(const char* before, const char* after) : step_timer(nullptr, before, after) {}
+StepTimer::StepTimer(const char* before, const char* after) : StepTimer(nullptr, before, after) {}
 
-step_timer::step_timer(const char* done_line, const char* before, const char* after)
+StepTimer::StepTimer(const char* done_line, const char* before, const char* after)
     : done_line_(done_line), before_(before), after_(after) {
     reset_timer(TIMER_STEP);
 }
 
-step_timer::~step_timer() {
+StepTimer::~StepTimer() {
     stop_timer(TIMER_STEP);
     if (done_line_) master_line(done_line_);
     master_line(stream_text(before_, get_timer(TIMER_STEP), after_));

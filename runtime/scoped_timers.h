@@ -4,36 +4,36 @@
 // Each restarts its slot when constructed and stops it when destroyed; the master then prints
 // the slot's total. What a scope prints or frees before its timer ends is charged to it.
 
-enum class round_phase {
+enum class RoundPhase {
     // The load and computation phases zero all five totals first, so that the communication
     // totals printed at the end of the computation cover it alone.
-    load,
-    computation,
-    dump,
+    kLoad,
+    kComputation,
+    kDump,
 };
 
 // At its end the master prints "Load Time", the three communication totals and "Total
 // Computational Time", or "Dump Time".
-class phase_timer {
+class PhaseTimer {
 public:
-    explicit phase_timer(round_phase phase);
-    phase_timer(const phase_timer&) = delete;
-    phase_timer& operator=(const phase_timer&) = delete;
-    ~phase_timer();
+    explicit PhaseTimer(RoundPhase phase);
+    PhaseTimer(const PhaseTimer&) = delete;
+    PhaseTimer& operator=(const PhaseTimer&) = delete;
+    ~PhaseTimer();
 
 private:
-    round_phase phase_;
+    RoundPhase phase_;
 };
 
 // At its end the master prints `done_line`, if there is one, then the line of `before`, the
 // step's seconds in the stream's default format, and `after`.
-class step_timer {
+class StepTimer {
 public:
-    step_timer(const char* before, const char* after);
-    step_timer(const char* done_line, const char* before, const char* after);
-    step_timer(const step_timer&) = delete;
-    step_timer& operator=(const step_timer&) = delete;
-    ~step_timer();
+    StepTimer(const char* before, const char* after);
+    StepTimer(const char* done_line, const char* before, const char* after);
+    StepTimer(const StepTimer&) = delete;
+    StepTimer& operator=(const StepTimer&) = delete;
+    ~StepTimer();
 
 private:
     const char* done_line_;

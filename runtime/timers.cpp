@@ -3,8 +3,8 @@
 #include <sys/time.h>
 
 namespace {
-double _timers[N_TIMERS];
-double _acc_time[N_TIMERS];
+double _timers[kTimerCount];
+double _acc_time[kTimerCount];
 }  // namespace
 
 double get_current_time() {

@@ -6,7 +6,7 @@ constexpr int TIMER_SERIALIZE = 1;
 constexpr int TIMER_TRANSFER = 2;
 constexpr int TIMER_COMM = 3;
 constexpr int TIMER_STEP = 4;
-constexpr int N_TIMERS = 5;
+constexpr int kTimerCount = 5;
 
 double get_current_time();
 void init_timers();

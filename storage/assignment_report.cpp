@@ -4,7 +4,7 @@
 #include "storage/dispatch.h"
 
 namespace {
-void reportLists(const std::vector<std::string>* lists, int num_lists) {
+void report_lists(const std::vector<std::string>* lists, int num_lists) {
     for (int i = 0; i < num_lists; ++i) {
         std::cout << "====== Rank " << i << " ======" << std::endl;
         for (const std::string& name : lists[i]) std::cout << name << std::endl;
@@ -12,9 +12,9 @@ void reportLists(const std::vector<std::string>* lists, int num_lists) {
 }
 }  // namespace
 
-void reportAssignment(std::vector<std::string>* assignment, int num_slaves) { reportLists(assignment, num_slaves); }
+void reportAssignment(std::vector<std::string>* assignment, int num_slaves) { report_lists(assignment, num_slaves); }
 
 void reportAssignment(std::vector<std::vector<std::string>>* assignment) {
-    reportLists(assignment->data(), _num_workers);
+    report_lists(assignment->data(), _num_workers);
 }
 

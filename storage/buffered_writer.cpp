@@ -10,7 +10,7 @@
 
 namespace {
 // One storage write takes a 32-bit count.
-constexpr std::size_t MAX_BLOCK = std::numeric_limits<int32_t>::max();
+constexpr std::size_t kMaxBlock = std::numeric_limits<int32_t>::max();
 }
 
 BufferedWriter::BufferedWriter(const char* path, hdfsFS fs)
@@ -22,7 +22,7 @@ BufferedWriter::BufferedWriter(const char* dir, hdfsFS fs, int worker_tag)
 }
 
 BufferedWriter::~BufferedWriter() {
-    writeBuffer();
+    write_buffer();
     if (hdfsFlush(fs, file) != 0) fatal_error("Failed to 'flush' %s\n", target);
     hdfsCloseFile(fs, file);
 }
@@ -30,18 +30,18 @@ BufferedWriter::~BufferedWriter() {
 void BufferedWriter::write(const char* text) { write(text, std::strlen(text)); }
 
 void BufferedWriter::write(const char* bytes, std::size_t n) {
-    if (n > MAX_BLOCK - buffer.size())
-        fatal_error("Output block of more than %zu bytes cannot be written!\n", MAX_BLOCK);
+    if (n > kMaxBlock - buffer.size())
+        fatal_error("Output block of more than %zu bytes cannot be written!\n", kMaxBlock);
     buffer.append(bytes, n);
 }
 
 void BufferedWriter::check() {
-    if (buffer.size() <= LIMIT) return;
-    writeBuffer();
+    if (buffer.size() <= kLimit) return;
+    write_buffer();
     if (worker_tag != -1) nextHdl();
 }
 
-void BufferedWriter::writeBuffer() {
+void BufferedWriter::write_buffer() {
     if (hdfsWrite(fs, file, buffer.data(), static_cast<int32_t>(buffer.size())) == -1)
         fatal_error("Failed to write file!\n");
     buffer.clear();

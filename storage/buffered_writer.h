@@ -9,7 +9,7 @@
 // into one file, or (parted form) one block per part file "part_%d" / "part_%d_%d".
 class BufferedWriter {
 public:
-    static constexpr std::size_t LIMIT = 8388607;
+    static constexpr std::size_t kLimit = 8388607;
 
     // Single file at `path`.
     BufferedWriter(const char* path, hdfsFS fs);
@@ -33,5 +33,5 @@ public:
     hdfsFile file;
 
 private:
-    void writeBuffer();
+    void write_buffer();
 };

@@ -26,7 +26,7 @@ LineReader::LineReader(hdfsFS fs, hdfsFile file, const char* path, const char* l
 LineReader::~LineReader() { std::free(line_buf); }
 
 void LineReader::fill() {
-    chunk_len = hdfsRead(fs, file, chunk, CHUNK_SIZE);
+    chunk_len = hdfsRead(fs, file, chunk, kChunkSize);
     if (chunk_len < 0) fatal_error("Read Failure!\n");
     chunk_pos = 0;
     // A short read may come before the end; only an empty one marks it.
@@ -35,7 +35,7 @@ void LineReader::fill() {
 
 void LineReader::append(const char* bytes, int n) {
     if (line_len + n >= line_cap) {
-        if (static_cast<int64_t>(line_len) + n >= MAX_LINE) tooLong();
+        if (static_cast<int64_t>(line_len) + n >= kMaxLine) too_long();
         int cap = line_cap;
         while (line_len + n >= cap) cap *= 2;
         char* grown = static_cast<char*>(std::realloc(line_buf, cap));
@@ -47,12 +47,12 @@ void LineReader::append(const char* bytes, int n) {
     line_len += n;
 }
 
-void LineReader::tooLong() const {
+void LineReader::too_long() const {
     const long long number = line_number + 1;
     const char* name = path ? path : "the input";
     if (line_kind)
-        fatal_error("Line %lld of %s, %s, is %d bytes or longer!\n", number, name, line_kind, MAX_LINE);
-    fatal_error("Line %lld of %s is %d bytes or longer!\n", number, name, MAX_LINE);
+        fatal_error("Line %lld of %s, %s, is %d bytes or longer!\n", number, name, line_kind, kMaxLine);
+    fatal_error("Line %lld of %s is %d bytes or longer!\n", number, name, kMaxLine);
 }
 
 char* LineReader::getLine() {

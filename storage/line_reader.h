@@ -7,7 +7,7 @@
 // Every line is returned, empty ones too; only a read of 0 bytes ends the file.
 class LineReader {
 public:
-    static constexpr int CHUNK_SIZE = 65536;
+    static constexpr int kChunkSize = 65536;
 
     // `path` and `line_kind` (for example "a round-1 output line"; may be null) name the lines
     // in the message about a line over the limit.
@@ -21,9 +21,9 @@ public:
     char* getLine();
 
     // Lines must stay shorter than this; a longer one ends the job.
-    static constexpr int MAX_LINE = 1 << 30;
+    static constexpr int kMaxLine = 1 << 30;
 
-    char chunk[CHUNK_SIZE];
+    char chunk[kChunkSize];
     int chunk_pos;
     int chunk_len;
     hdfsFS fs;
@@ -39,5 +39,5 @@ public:
 
 private:
     void append(const char* bytes, int n);
-    [[noreturn]] void tooLong() const;
+    [[noreturn]] void too_long() const;
 };

@@ -18,7 +18,7 @@ LineWriter::~LineWriter() {
 
 void LineWriter::writeLine(const char* bytes, int length) {
     // The newline is left out of the test: a part may end one byte past the limit.
-    if (part_bytes + length > LIMIT) nextHdl();
+    if (part_bytes + length > kLimit) nextHdl();
     const int32_t written = hdfsWrite(fs, file, bytes, length);
     if (written == -1) fatal_error("Failed to write file!\n");
     part_bytes += written;

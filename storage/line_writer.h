@@ -8,7 +8,7 @@
 // starting the next part before a line that would take the current one past 8,388,607 bytes.
 class LineWriter {
 public:
-    static constexpr int LIMIT = 8388607;
+    static constexpr int kLimit = 8388607;
 
     LineWriter(hdfsFS fs, const char* dir, int worker_tag);
     LineWriter(const LineWriter&) = delete;

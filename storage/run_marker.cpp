@@ -14,9 +14,9 @@
 
 namespace {
 
-const char* const MARKER = "/OL_STR_running";
+const char* const kMarker = "/OL_STR_running";
 // Runs that start and end around the same marker may make an attempt miss; a few suffice.
-constexpr int ATTEMPTS = 4;
+constexpr int kAttempts = 4;
 
 // A run's master process: its host, process id and start time, the last in clock ticks after
 // the host's boot, so that a later process with the same id is told apart.
@@ -32,14 +32,14 @@ struct Holder {
     }
 };
 
-enum class Read { Missing, Unreadable, Held };
+enum class Read { kMissing, kUnreadable, kHeld };
 
-enum class State { Free, Held, Refused };
-State state = State::Free;
+enum class State { kFree, kHeld, kRefused };
+State state = State::kFree;
 Holder own;
 
 // The start of a process of this host; false when there is no such process.
-bool processStart(long pid, unsigned long long& start) {
+bool process_start(long pid, unsigned long long& start) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(stat, line)) return false;
@@ -52,17 +52,17 @@ bool processStart(long pid, unsigned long long& start) {
     return static_cast<bool>(fields >> start);
 }
 
-Holder thisProcess() {
+Holder this_process() {
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) != 0) fatal_error("Failed to read the host name!\n");
     Holder me{host, static_cast<long>(::getpid()), 0};
-    if (!processStart(me.pid, me.start)) fatal_error("Failed to read the start time of process %ld!\n", me.pid);
+    if (!process_start(me.pid, me.start)) fatal_error("Failed to read the start time of process %ld!\n", me.pid);
     return me;
 }
 
-Read readHolder(hdfsFS fs, const std::string& path, Holder& holder) {
+Read read_holder(hdfsFS fs, const std::string& path, Holder& holder) {
     hdfsFile file = hdfsOpenFile(fs, path.c_str(), 0x40, 0, 0, 0);
-    if (!file) return hdfsExists(fs, path.c_str()) == 0 ? Read::Unreadable : Read::Missing;
+    if (!file) return hdfsExists(fs, path.c_str()) == 0 ? Read::kUnreadable : Read::kMissing;
     char bytes[512];
     const int32_t n = hdfsRead(fs, file, bytes, sizeof bytes - 1);
     hdfsCloseFile(fs, file);
@@ -70,46 +70,46 @@ Read readHolder(hdfsFS fs, const std::string& path, Holder& holder) {
     bytes[n] = '\0';
     char host[256];
     if (std::sscanf(bytes, "host %255s process %ld started %llu", host, &holder.pid, &holder.start) != 3)
-        return Read::Unreadable;
+        return Read::kUnreadable;
     holder.host = host;
-    return Read::Held;
+    return Read::kHeld;
 }
 
 // A process of this host that no longer runs: its id is free or taken by a later process.
 bool gone(const Holder& holder, const Holder& me) {
     if (holder.host != me.host) return false;
     unsigned long long start = 0;
-    return !processStart(holder.pid, start) || start != holder.start;
+    return !process_start(holder.pid, start) || start != holder.start;
 }
 
-void removeOrFail(hdfsFS fs, const std::string& path) {
+void remove_or_fail(hdfsFS fs, const std::string& path) {
     if (hdfsDelete(fs, path.c_str()) == -1) fatal_error("Error deleting %s!\n", path.c_str());
 }
 
 // A complete marker is written under a name of this process and renamed onto the marker, which
 // fails while a marker exists: at most one run ever holds it.
-bool createMarker(hdfsFS fs, const Holder& me) {
-    const std::string mine = std::string(MARKER) + "." + me.host + "." + std::to_string(me.pid);
+bool create_marker(hdfsFS fs, const Holder& me) {
+    const std::string mine = std::string(kMarker) + "." + me.host + "." + std::to_string(me.pid);
     {
         BufferedWriter writer(mine.c_str(), fs);
         writer.write(me.text().c_str());
     }
-    if (hdfsRename(fs, mine.c_str(), MARKER) == 0) return true;
-    removeOrFail(fs, mine);
+    if (hdfsRename(fs, mine.c_str(), kMarker) == 0) return true;
+    remove_or_fail(fs, mine);
     return false;
 }
 
 // Moves the marker of a run that died out of the way, unless another run took it over first:
 // the marker moved aside is then that run's and goes back.
-bool setAside(hdfsFS fs, const Holder& dead, const Holder& me) {
-    const std::string aside = std::string(MARKER) + "." + me.host + "." + std::to_string(me.pid) + ".stale";
-    if (hdfsRename(fs, MARKER, aside.c_str()) != 0) return false;
+bool set_aside(hdfsFS fs, const Holder& dead, const Holder& me) {
+    const std::string aside = std::string(kMarker) + "." + me.host + "." + std::to_string(me.pid) + ".stale";
+    if (hdfsRename(fs, kMarker, aside.c_str()) != 0) return false;
     Holder moved;
-    if (readHolder(fs, aside, moved) == Read::Held && moved == dead) {
-        removeOrFail(fs, aside);
+    if (read_holder(fs, aside, moved) == Read::kHeld && moved == dead) {
+        remove_or_fail(fs, aside);
         return true;
     }
-    hdfsRename(fs, aside.c_str(), MARKER);
+    hdfsRename(fs, aside.c_str(), kMarker);
     return false;
 }
 
@@ -117,45 +117,45 @@ bool setAside(hdfsFS fs, const Holder& dead, const Holder& me) {
 
 void take_run_marker() {
     if (_my_rank != 0) return;
-    const Holder me = thisProcess();
+    const Holder me = this_process();
     hdfsFS fs = getHdfsFS();
     std::string holder_text = "another run";
-    for (int attempt = 0; attempt < ATTEMPTS && state == State::Free; ++attempt) {
-        if (createMarker(fs, me)) {
+    for (int attempt = 0; attempt < kAttempts && state == State::kFree; ++attempt) {
+        if (create_marker(fs, me)) {
             own = me;
-            state = State::Held;
+            state = State::kHeld;
             break;
         }
         Holder holder;
-        const Read read = readHolder(fs, MARKER, holder);
-        if (read == Read::Missing) continue;
-        if (read == Read::Unreadable) {
+        const Read read = read_holder(fs, kMarker, holder);
+        if (read == Read::kMissing) continue;
+        if (read == Read::kUnreadable) {
             holder_text = "an unknown run";
             break;
         }
         holder_text = "process " + std::to_string(holder.pid) + " on host " + holder.host;
         if (!gone(holder, me)) break;
-        if (setAside(fs, holder, me))
+        if (set_aside(fs, holder, me))
             std::fprintf(stderr, "Run marker %s of process %ld on host %s, which no longer runs, is taken over!\n",
-                         MARKER, holder.pid, holder.host.c_str());
+                         kMarker, holder.pid, holder.host.c_str());
     }
-    if (state != State::Held) {
-        state = State::Refused;
-        std::fprintf(stderr, "Run marker %s is held by %s: another run is using this namespace!\n", MARKER,
+    if (state != State::kHeld) {
+        state = State::kRefused;
+        std::fprintf(stderr, "Run marker %s is held by %s: another run is using this namespace!\n", kMarker,
                      holder_text.c_str());
     }
     hdfsDisconnect(fs);
 }
 
-bool run_marker_refused() { return state == State::Refused; }
+bool run_marker_refused() { return state == State::kRefused; }
 
 void release_run_marker() {
     // Another run may start only once every worker has written all it writes.
     worker_barrier();
-    if (state != State::Held) return;
+    if (state != State::kHeld) return;
     hdfsFS fs = getHdfsFS();
     Holder holder;
-    if (readHolder(fs, MARKER, holder) == Read::Held && holder == own) removeOrFail(fs, MARKER);
+    if (read_holder(fs, kMarker, holder) == Read::kHeld && holder == own) remove_or_fail(fs, kMarker);
     hdfsDisconnect(fs);
-    state = State::Free;
+    state = State::kFree;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const usage_text =
+const char* const kUsageText =
     "usage: generate_graph --out DIR [options]\n"
     "Writes a random planar graph in the round-1 input format to DIR/part_0 .. part_{K-1}.\n"
     "  --vertices N        number of vertices (default 1000)\n"
@@ -44,14 +44,14 @@ std::optional<GeneratorOptions> parse_generator_options(int argc, char** argv, i
     unsigned cores = std::thread::hardware_concurrency();
     options.threads = cores == 0 ? 1 : static_cast<int>(cores < 8 ? cores : 8);
     auto fail = [&](const char* what, const char* arg) -> std::optional<GeneratorOptions> {
-        std::fprintf(stderr, "generate_graph: %s%s\n%s", what, arg, usage_text);
+        std::fprintf(stderr, "generate_graph: %s%s\n%s", what, arg, kUsageText);
         exit_code = 2;
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {
         const char* flag = argv[i];
         if (std::strcmp(flag, "--help") == 0) {
-            std::fputs(usage_text, stdout);
+            std::fputs(kUsageText, stdout);
             exit_code = 0;
             return std::nullopt;
         }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t vertices_per_chunk = 1 << 16;
+constexpr int64_t kVerticesPerChunk = 1 << 16;
 
 double edge_length(const PointSet& points, int64_t u, int64_t v) {
     double dx = static_cast<double>(points.x[u] - points.x[v]);
@@ -81,7 +81,7 @@ bool write_chunks(const GraphText& text, const std::vector<Chunk>& chunks, std::
                 const Chunk& chunk = chunks[first + t];
                 int64_t entries = text.graph.offset[chunk.end] - text.graph.offset[chunk.begin];
                 auto& buffer = buffers[side][t];
-                buffer.resize((chunk.end - chunk.begin) * max_line_head + entries * max_neighbour_text);
+                buffer.resize((chunk.end - chunk.begin) * kMaxLineHead + entries * kMaxNeighbourText);
                 char* out = buffer.data();
                 for (int64_t v = chunk.begin; v < chunk.end; ++v) out = format_vertex(out, v);
                 lengths[side][t] = static_cast<size_t>(out - buffer.data());
@@ -99,8 +99,8 @@ bool write_chunks(const GraphText& text, const std::vector<Chunk>& chunks, std::
 }
 
 void add_chunks(int file, int64_t begin, int64_t end, std::vector<Chunk>& chunks) {
-    for (int64_t at = begin; at < end; at += vertices_per_chunk)
-        chunks.push_back({file, at, std::min(end, at + vertices_per_chunk)});
+    for (int64_t at = begin; at < end; at += kVerticesPerChunk)
+        chunks.push_back({file, at, std::min(end, at + kVerticesPerChunk)});
 }
 
 }  // namespace

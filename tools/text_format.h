@@ -26,5 +26,5 @@ inline char* append_weight(char* out, double weight, bool integer) {
 }
 
 // Upper bounds of the text of one vertex, for buffer sizing.
-constexpr int64_t max_line_head = 64;
-constexpr int64_t max_neighbour_text = 48;
+constexpr int64_t kMaxLineHead = 64;
+constexpr int64_t kMaxNeighbourText = 48;

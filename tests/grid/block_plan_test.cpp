@@ -19,14 +19,14 @@ std::vector<std::pair<int, int>> entries(const hash_map<int, int>& m) {
     return out;
 }
 
-std::string report(const block_plan& plan) {
+std::string report(const BlockPlan& plan) {
     std::ostringstream out;
     print_block_plan(plan, out);
     return out.str();
 }
 
 TEST(GreedyPlan, TwoWorkerExample) {
-    const block_plan plan = plan_blocks(sizes({{0, 120}, {1, 45}, {2, 120}, {5, 7}}), 2);
+    const BlockPlan plan = plan_blocks(sizes({{0, 120}, {1, 45}, {2, 120}, {5, 7}}), 2);
     EXPECT_EQ(entries(plan.blk2slv), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {5, 1}}));
     EXPECT_EQ(report(plan),
               "* block size histogram:\n"
@@ -40,7 +40,7 @@ TEST(GreedyPlan, TwoWorkerExample) {
 
 TEST(GreedyPlan, HistogramBoundsAndTheirOrder) {
     // One block per bound, powers of ten themselves counted under the next bound.
-    const block_plan plan =
+    const BlockPlan plan =
         plan_blocks(sizes({{0, 9}, {1, 10}, {2, 100}, {3, 9999}, {4, 99999}, {5, 100000}, {6, 1000000},
                            {7, 10000000}, {8, 100000000}, {9, 999999999}, {10, 1000000000}}),
                     1);
@@ -62,7 +62,7 @@ TEST(GreedyPlan, HistogramBoundsAndTheirOrder) {
 
 TEST(GreedyPlan, TiesLoadsAndIdleWorkers) {
     // Equal sizes go in ascending id; equal loads go to the lowest worker.
-    block_plan plan = plan_blocks(sizes({{3, 10}, {1, 10}, {2, 4}}), 3);
+    BlockPlan plan = plan_blocks(sizes({{3, 10}, {1, 10}, {2, 4}}), 3);
     EXPECT_EQ(entries(plan.blk2slv), (std::vector<std::pair<int, int>>{{1, 0}, {2, 2}, {3, 1}}));
 
     plan = plan_blocks(sizes({{7, 50}}), 3);

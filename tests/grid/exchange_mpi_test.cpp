@@ -37,26 +37,26 @@ std::vector<typename std::remove_const<T>::type> as_vector(ArrayView<T> a) {
 // Vertex i is created on worker i mod W whatever its owner; x and y remember who made it, in
 // which order.
 TEST(Redistribution, ByIdOrdersBinsByWorkerAndKeepsWhatItCarries) {
-    const int W = _num_workers;
+    const int workers = _num_workers;
     const int me = _my_rank;
     STRRnd1 worker;
     for (int i = 0; i < 60; ++i) {
         const int id = (i % 3 == 0 ? -1 : 1) * (i * 7 + 1);
-        if (i % W != me) continue;
+        if (i % workers != me) continue;
         worker.vertices.push_back(make_vertex(id, {i, -i}, me, i, i % 2 ? "vertex " + std::to_string(id) : ""));
     }
     redistribute(
-        worker.vertices, [W](const STRVertex* v) { return owner_by_id(v->id, W); }, vertex_wire::by_id);
+        worker.vertices, [workers](const STRVertex* v) { return owner_by_id(v->id, workers); }, VertexWire::kById);
 
     EXPECT_EQ(all_sum(static_cast<int>(worker.vertices.size())), 60);
     double last_creator = -1, last_index = -1;
     for (const STRVertex* v : worker.vertices) {
-        EXPECT_EQ(owner_by_id(v->id, W), me);
+        EXPECT_EQ(owner_by_id(v->id, workers), me);
         const int i = static_cast<int>(v->y);
-        EXPECT_EQ(v->x, i % W);
+        EXPECT_EQ(v->x, i % workers);
         EXPECT_EQ(as_vector(v->nbs()), (std::vector<int>{i, -i}));
         EXPECT_EQ(as_vector(v->weights()), (std::vector<double>{i / 2.0, -i / 2.0}));
-        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, STRVertex::UNKNOWN_BLOCK}));
+        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::kUnknownBlock, STRVertex::kUnknownBlock}));
         EXPECT_EQ(std::string(v->line().begin(), v->line().end()), i % 2 ? "vertex " + std::to_string(v->id) : "");
         // Bins come in worker order, each in its sender's order.
         EXPECT_TRUE(v->x > last_creator || (v->x == last_creator && v->y > last_index));
@@ -67,26 +67,26 @@ TEST(Redistribution, ByIdOrdersBinsByWorkerAndKeepsWhatItCarries) {
 
 // After the blocks are set, a vertex arrives with its block, its neighbours' blocks and its line.
 TEST(Redistribution, ByBlockKeepsBlocksAndLine) {
-    const int W = _num_workers;
+    const int workers = _num_workers;
     const int me = _my_rank;
     STRRnd1 worker;
     for (int id = 0; id < 60; ++id) {
-        if (id % W != me) continue;
+        if (id % workers != me) continue;
         STRVertex* v = make_vertex(id, {id + 1, id + 2}, 1.0, 2.0, id % 2 ? "line " + std::to_string(id) : "");
         v->blk_id = id % 16;
         v->nb_info()[1] = static_cast<std::uint8_t>(id % 16);
         worker.vertices.push_back(v);
     }
-    redistribute(worker.vertices, [W](const STRVertex* v) { return (v->blk_id * 3) % W; }, vertex_wire::by_block);
+    redistribute(worker.vertices, [workers](const STRVertex* v) { return (v->blk_id * 3) % workers; }, VertexWire::kByBlock);
 
     EXPECT_EQ(all_sum(static_cast<int>(worker.vertices.size())), 60);
     for (const STRVertex* v : worker.vertices) {
         const int id = v->id;
         EXPECT_EQ(v->blk_id, id % 16);
-        EXPECT_EQ((v->blk_id * 3) % W, me);
+        EXPECT_EQ((v->blk_id * 3) % workers, me);
         EXPECT_EQ(as_vector(v->nbs()), (std::vector<int>{id + 1, id + 2}));
         EXPECT_EQ(as_vector(v->weights()), (std::vector<double>{(id + 1) / 2.0, (id + 2) / 2.0}));
-        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::UNKNOWN_BLOCK, static_cast<std::uint8_t>(id % 16)}));
+        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::kUnknownBlock, static_cast<std::uint8_t>(id % 16)}));
         EXPECT_EQ(std::string(v->line().begin(), v->line().end()), id % 2 ? "line " + std::to_string(id) : "");
     }
 }
@@ -117,13 +117,13 @@ std::map<int, std::vector<int>> test_graph() {
 int test_block(int id) { return static_cast<int>((static_cast<unsigned>(id < 0 ? -id : id) * 7u + (id < 0)) % 16u); }
 
 TEST(NeighbourExchange, EveryNeighbourLearnsItsBlock) {
-    const int W = _num_workers;
+    const int workers = _num_workers;
     const int me = _my_rank;
     STRRnd1 worker;
-    for (int b = 0; b < 16; ++b) worker.blk2slv[b] = (b * 3) % W;
+    for (int b = 0; b < 16; ++b) worker.blk2slv[b] = (b * 3) % workers;
     const std::map<int, std::vector<int>> graph = test_graph();
     for (const auto& entry : graph) {
-        if (owner_by_id(entry.first, W) != me) continue;
+        if (owner_by_id(entry.first, workers) != me) continue;
         STRVertex* v = make_vertex(entry.first, entry.second);
         v->blk_id = test_block(v->id);
         worker.vertices.push_back(v);
@@ -133,7 +133,7 @@ TEST(NeighbourExchange, EveryNeighbourLearnsItsBlock) {
     for (const STRVertex* v : worker.vertices) {
         for (std::size_t k = 0; k < v->degree(); ++k) {
             const int u = v->nbs()[k];
-            const int expected = u == 999 || u == 41 ? STRVertex::UNKNOWN_BLOCK : test_block(u);
+            const int expected = u == 999 || u == 41 ? STRVertex::kUnknownBlock : test_block(u);
             EXPECT_EQ(v->nb_info()[k], expected) << v->id << " -> " << u;
         }
     }
@@ -142,13 +142,13 @@ TEST(NeighbourExchange, EveryNeighbourLearnsItsBlock) {
 // With every vertex sampled the cut depends only on the union of the vertices, wherever they are;
 // the last worker holds none.
 TEST(SplitsAndAssignment, EveryWorkerGetsTheMastersCutsAndPlacement) {
-    const int W = _num_workers;
+    const int workers = _num_workers;
     const int me = _my_rank;
     STRRnd1 worker;
     worker.sample_rate = 1.0;
-    const int holders = W > 1 ? W - 1 : 1;
+    const int holders = workers > 1 ? workers - 1 : 1;
     for (int i = 0; i < 40; ++i)
-        if (i % holders == me && (W == 1 || me != W - 1))
+        if (i % holders == me && (workers == 1 || me != workers - 1))
             worker.vertices.push_back(make_vertex(i, {}, 39 - i, i % 10));
 
     std::vector<double> xsplit;
@@ -163,11 +163,11 @@ TEST(SplitsAndAssignment, EveryWorkerGetsTheMastersCutsAndPlacement) {
     testing::internal::CaptureStdout();
     worker.greedy_assign();
     const std::string printed = testing::internal::GetCapturedStdout();
-    const block_plan expected = plan_blocks(sizes, W);
+    const BlockPlan expected = plan_blocks(sizes, workers);
     ASSERT_EQ(worker.blk2slv.size(), expected.blk2slv.size());
     for (const auto& e : expected.blk2slv) EXPECT_EQ(*worker.blk2slv.find(e.first), e.second);
     if (me == 0) {
-        EXPECT_NE(printed.find("Machine_" + std::to_string(W - 1) + " is assigned"), std::string::npos);
+        EXPECT_NE(printed.find("Machine_" + std::to_string(workers - 1) + " is assigned"), std::string::npos);
     } else {
         EXPECT_EQ(printed, "");
     }

@@ -48,7 +48,7 @@ protected:
         v->blk_id = blk_id;
         EXPECT_EQ(v->degree(), blocks.size()) << text;
         for (std::size_t k = 0; k < blocks.size() && k < v->degree(); ++k)
-            v->nb_info()[k] = blocks[k] < 0 ? STRVertex::UNKNOWN_BLOCK : static_cast<std::uint8_t>(blocks[k]);
+            v->nb_info()[k] = blocks[k] < 0 ? STRVertex::kUnknownBlock : static_cast<std::uint8_t>(blocks[k]);
         writer->buffer.clear();
         worker.toline(v.get(), *writer);
         return writer->buffer;
@@ -88,7 +88,7 @@ TEST_F(Round1Lines, AVertexHoldsWhatItsLineSays) {
         EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*v).nbs()), c.nbs) << c.text;
         EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*v).weights()), c.weights) << c.text;
         EXPECT_EQ(std::string(v->line().begin(), v->line().end()), c.keeps_line ? c.text : "") << c.text;
-        for (std::uint8_t info : v->nb_info()) EXPECT_EQ(info, STRVertex::UNKNOWN_BLOCK) << c.text;
+        for (std::uint8_t info : v->nb_info()) EXPECT_EQ(info, STRVertex::kUnknownBlock) << c.text;
     }
 }
 
@@ -147,16 +147,16 @@ TEST_F(Round1Lines, LongLinesAndLongestPiecesAreWrittenWhole) {
 // Each move carries only what its receiver reads: the move by id no block information, the move
 // by block no coordinates.
 TEST_F(Round1Lines, WireFormsSizeAndRoundTrip) {
-    const std::uint8_t U = STRVertex::UNKNOWN_BLOCK;
+    const std::uint8_t U = STRVertex::kUnknownBlock;
     struct Case {
-        vertex_wire form;
+        VertexWire form;
         std::size_t bytes_per_vertex;
         int blk_id;
         double x, y;
         std::vector<std::uint8_t> nb_info;
     } cases[] = {
-        {vertex_wire::by_id, 28 + 24 + 20, 0, 1.5, -2.5, {U, U}},
-        {vertex_wire::by_block, 16 + 26 + 20, 14, 0.0, 0.0, {U, 7}},
+        {VertexWire::kById, 28 + 24 + 20, 0, 1.5, -2.5, {U, U}},
+        {VertexWire::kByBlock, 16 + 26 + 20, 14, 0.0, 0.0, {U, 7}},
     };
     const std::string line = "-3 1.5 -2.5\t4 1 -4 2";
     for (const Case& c : cases) {

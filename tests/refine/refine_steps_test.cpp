@@ -323,12 +323,12 @@ TEST(MessageRouting, DeliveryGoesInWorkerOrderWithTheOwnVerticesAtTheirPlace) {
 
 TEST(VertexStore, MovingIntoOrderKeepsEveryVertexWholeWhileItsOldStorageIsGivenBack) {
     // Enough vertices for several chunks of records, entries and text.
-    constexpr int n = 1000000;
+    constexpr int kVertices = 1000000;
     VertexStore store;
     std::vector<STR2Vertex*> vertices;
     std::vector<triplet> list;
     auto text_of = [](int i) { return "vertex " + std::to_string(i) + " with its thirty-odd bytes"; };
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < kVertices; ++i) {
         STR2Vertex* v = store.new_vertex();
         v->id = i;
         v->split = i % 3 - 1;
@@ -339,10 +339,10 @@ TEST(VertexStore, MovingIntoOrderKeepsEveryVertexWholeWhileItsOldStorageIsGivenB
         vertices.push_back(v);
     }
     // Two blocks, each turned around.
-    std::vector<int> moved_to(n);
-    for (int i = 0; i < n; ++i) moved_to[i] = i < n / 2 ? n / 2 - 1 - i : n - 1 - (i - n / 2);
+    std::vector<int> moved_to(kVertices);
+    for (int i = 0; i < kVertices; ++i) moved_to[i] = i < kVertices / 2 ? kVertices / 2 - 1 - i : kVertices - 1 - (i - kVertices / 2);
     store.move_into_order(vertices, moved_to);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < kVertices; ++i) {
         const STR2Vertex* v = vertices[moved_to[i]];
         ASSERT_EQ(v->id, i);
         ASSERT_EQ(v->split, i % 3 - 1);

@@ -17,7 +17,7 @@
 namespace {
 
 // A writer on a file of a fresh cluster root, whose pending text the tests read.
-class ToLineTest : public ::testing::Test {
+class Round2Lines : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/refine-toline-XXXXXX";
@@ -56,7 +56,7 @@ protected:
     STR2Vertex* last = nullptr;  // the vertex of the last line written
 };
 
-TEST_F(ToLineTest, AnOverlongLineEndsTheJobAsARoundOneOutputLine) {
+TEST_F(Round2Lines, AnOverlongLineEndsTheJobAsARoundOneOutputLine) {
     // A sparse file: one line, then 2^30 zero bytes and no newline.
     write_file(root + "/part_0", "1 0 0\t\n");
     ASSERT_EQ(truncate((root + "/part_0").c_str(), 7 + (off_t(1) << 30)), 0);
@@ -64,12 +64,12 @@ TEST_F(ToLineTest, AnOverlongLineEndsTheJobAsARoundOneOutputLine) {
                 "^Line 2 of /part_0, a round-1 output line, is 1073741824 bytes or longer!\n$");
 }
 
-TEST_F(ToLineTest, WritesEveryGroupOfTheLineWithWhatTheNeighbourSent) {
+TEST_F(Round2Lines, WritesEveryGroupOfTheLineWithWhatTheNeighbourSent) {
     EXPECT_EQ(written("12 5 0\t7 1.500000 5 0 -8 0.250000 3 1 ", {{-8, 40, 1}, {7, 41, 0}}),
               "12 9 0\t7 1.500000 41 0 -8 0.250000 40 1 \n");
 }
 
-TEST_F(ToLineTest, LinesInTheFormOfRoundOneAndAnyOtherAreWrittenAlike) {
+TEST_F(Round2Lines, LinesInTheFormOfRoundOneAndAnyOtherAreWrittenAlike) {
     // A blank more at the end takes a line out of the form that is read and written fast.
     std::mt19937 random(3);
     for (int n = 0; n < 300; ++n) {
@@ -89,22 +89,22 @@ TEST_F(ToLineTest, LinesInTheFormOfRoundOneAndAnyOtherAreWrittenAlike) {
     }
 }
 
-TEST_F(ToLineTest, AVertexWithoutNeighboursIsItsNumbersAndATab) {
+TEST_F(Round2Lines, AVertexWithoutNeighboursIsItsNumbersAndATab) {
     EXPECT_EQ(written("5 1 0\t", {}, 3), "5 3 0\t\n");
 }
 
-TEST_F(ToLineTest, RepeatedAndSilentNeighbours) {
+TEST_F(Round2Lines, RepeatedAndSilentNeighbours) {
     // 7 listed twice keeps each weight and the same block; 8 sent nothing; the last of the two
     // entries from 7 wins.
     EXPECT_EQ(written("1 0 0\t7 1.000000 0 0 8 2.000000 0 0 7 3.000000 0 0 ", {{7, 4, 2}, {7, 5, 3}}),
               "1 9 0\t7 1.000000 5 3 8 2.000000 0 0 7 3.000000 5 3 \n");
 }
 
-TEST_F(ToLineTest, TheKeptLineIsReadAgainWithAnyWhiteSpace) {
+TEST_F(Round2Lines, TheKeptLineIsReadAgainWithAnyWhiteSpace) {
     EXPECT_EQ(written("1 0 0\t7   1.25 0 0\r", {{7, 4, 2}}), "1 9 0\t7 1.250000 4 2 \n");
 }
 
-TEST_F(ToLineTest, LongListsFindTheSameEntries) {
+TEST_F(Round2Lines, LongListsFindTheSameEntries) {
     // Beyond the length at which the entries are indexed instead of scanned.
     std::string line = "1 0 0\t";
     std::vector<triplet> sent;
@@ -119,7 +119,7 @@ TEST_F(ToLineTest, LongListsFindTheSameEntries) {
     EXPECT_EQ(written(line, sent), expected + "\n");
 }
 
-TEST_F(ToLineTest, LinesLongerThanTheScratchBufferAreWrittenWhole) {
+TEST_F(Round2Lines, LinesLongerThanTheScratchBufferAreWrittenWhole) {
     std::string line = "1 0 0\t";
     std::string expected = "1 9 0\t";
     const std::string huge = "1e300";

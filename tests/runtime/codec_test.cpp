@@ -20,47 +20,47 @@ obinstream reader_of(const ibinstream& m) {
 }
 
 // The receive-side form of a hash_map<int, triplet> entry.
-struct id_and_triplet {
+struct IdAndTriplet {
     int id;
     triplet trip;
 };
-obinstream& operator>>(obinstream& m, id_and_triplet& r) { return m >> r.id >> r.trip; }
+obinstream& operator>>(obinstream& m, IdAndTriplet& r) { return m >> r.id >> r.trip; }
 
-struct record {
+struct Record {
     int id = 0;
     std::vector<int> nbs;
     std::string line;
 };
-ibinstream& operator<<(ibinstream& m, const record& r) { return m << r.id << r.nbs << r.line; }
-obinstream& operator>>(obinstream& m, record& r) { return m >> r.id >> r.nbs >> r.line; }
+ibinstream& operator<<(ibinstream& m, const Record& r) { return m << r.id << r.nbs << r.line; }
+obinstream& operator>>(obinstream& m, Record& r) { return m >> r.id >> r.nbs >> r.line; }
 }  // namespace
 
 TEST(WireEncoding, ByteExamples) {
-    using bytes = std::vector<unsigned char>;
+    using Bytes = std::vector<unsigned char>;
     {
         ibinstream m;
         m << std::string("abc");
-        EXPECT_EQ(bytes_of(m), (bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}));
+        EXPECT_EQ(bytes_of(m), (Bytes{3, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'}));
     }
     {
         ibinstream m;
         m << std::vector<int>{1, -1};
-        EXPECT_EQ(bytes_of(m), (bytes{2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(bytes_of(m), (Bytes{2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     }
     {
         ibinstream m;
         m << msgpair<int, triplet>{7, {1, 2, 3}};
-        EXPECT_EQ(bytes_of(m), (bytes{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+        EXPECT_EQ(bytes_of(m), (Bytes{7, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
     }
     {
         ibinstream m;
         m << std::string() << std::vector<int>() << hash_map<int, int>();
-        EXPECT_EQ(bytes_of(m), bytes(24, 0));
+        EXPECT_EQ(bytes_of(m), Bytes(24, 0));
     }
     {
         ibinstream m;
         m << std::vector<std::vector<double>>(1);
-        EXPECT_EQ(bytes_of(m), (bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(bytes_of(m), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     }
     {
         ibinstream m;
@@ -136,7 +136,7 @@ TEST(WireEncoding, TripletMapReadsAsRecordsInTraversalOrder) {
     ibinstream m;
     m << sent;
     obinstream in = reader_of(m);
-    std::vector<id_and_triplet> records;
+    std::vector<IdAndTriplet> records;
     in >> records;
     ASSERT_EQ(records.size(), 2u);
     // 200 shares bucket 7 with key 7 and, inserted later, leads the chain.
@@ -148,19 +148,19 @@ TEST(WireEncoding, TripletMapReadsAsRecordsInTraversalOrder) {
 }
 
 TEST(WireEncoding, PointerVectorsAllocateNewRecords) {
-    record a{1, {2, 3}, "one"}, b{4, {}, ""}, c{5, {6}, "five"};
-    std::vector<record*> sent{&a, &b, &c};
+    Record a{1, {2, 3}, "one"}, b{4, {}, ""}, c{5, {6}, "five"};
+    std::vector<Record*> sent{&a, &b, &c};
     ibinstream m;
     m << sent;
     obinstream in = reader_of(m);
-    record kept;
-    std::vector<record*> slots{&kept};
+    Record kept;
+    std::vector<Record*> slots{&kept};
     in >> slots;
     ASSERT_EQ(slots.size(), 3u);
-    for (record* r : slots) EXPECT_NE(r, &kept);
+    for (Record* r : slots) EXPECT_NE(r, &kept);
     EXPECT_EQ(slots[0]->nbs, (std::vector<int>{2, 3}));
     EXPECT_EQ(slots[2]->line, "five");
-    for (record* r : slots) delete r;
+    for (Record* r : slots) delete r;
 }
 
 TEST(WireEncodingDeathTest, ReadingPastTheEndEndsTheJob) {

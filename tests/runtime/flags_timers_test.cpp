@@ -62,7 +62,7 @@ TEST(Timers, InitZeroesTotalsButKeepsStartInstants) {
     start_timer(TIMER_PHASE);
     usleep(20000);
     init_timers();
-    for (int i = 0; i < N_TIMERS; ++i) EXPECT_EQ(get_timer(i), 0.0);
+    for (int i = 0; i < kTimerCount; ++i) EXPECT_EQ(get_timer(i), 0.0);
     stop_timer(TIMER_PHASE);
     EXPECT_GE(get_timer(TIMER_PHASE), 0.015);
 }
@@ -99,22 +99,22 @@ double total_in(const std::string& line, const std::string& label) {
 
 TEST(ScopedTimers, PhasesZeroWhatTheirLinesCoverAndTheMasterPrintsTheirTotals) {
     struct Case {
-        round_phase phase;
+        RoundPhase phase;
         bool zeroes_totals;
         std::vector<std::string> labels;  // the last one is the phase's own total
     };
     const Case cases[] = {
-        {round_phase::load, true, {"Load Time"}},
-        {round_phase::computation, true,
+        {RoundPhase::kLoad, true, {"Load Time"}},
+        {RoundPhase::kComputation, true,
          {"Communication Time", "- Serialization Time", "- Transfer Time", "Total Computational Time"}},
-        {round_phase::dump, false, {"Dump Time"}},
+        {RoundPhase::kDump, false, {"Dump Time"}},
     };
     _my_rank = 0;
     for (const Case& c : cases) {
         charge(TIMER_COMM, 2);
         testing::internal::CaptureStdout();
         {
-            phase_timer phase(c.phase);
+            PhaseTimer phase(c.phase);
             EXPECT_EQ(get_timer(TIMER_COMM) == 0.0, c.zeroes_totals) << c.labels.back();
             EXPECT_EQ(get_timer(TIMER_PHASE), 0.0);
             charge(TIMER_COMM, 1);
@@ -132,8 +132,8 @@ TEST(ScopedTimers, StepRestartsItsSlotAndClosesWithItsLines) {
     _my_rank = 0;
     charge(TIMER_STEP, 30);
     testing::internal::CaptureStdout();
-    { step_timer step("SYNC done in ", " seconds"); usleep(10000); }
-    { step_timer step("== DONE ==", "Time elapsed: ", " seconds"); }
+    { StepTimer step("SYNC done in ", " seconds"); usleep(10000); }
+    { StepTimer step("== DONE ==", "Time elapsed: ", " seconds"); }
     const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 3u);
     std::smatch m;
@@ -148,8 +148,8 @@ TEST(ScopedTimers, StepRestartsItsSlotAndClosesWithItsLines) {
 TEST(ScopedTimers, OtherWorkersPrintNothingButStillTime) {
     _my_rank = 2;
     testing::internal::CaptureStdout();
-    { phase_timer phase(round_phase::computation); usleep(2000); }
-    { step_timer step("== DONE ==", "", " seconds elapsed"); usleep(2000); }
+    { PhaseTimer phase(RoundPhase::kComputation); usleep(2000); }
+    { StepTimer step("== DONE ==", "", " seconds elapsed"); usleep(2000); }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_GE(get_timer(TIMER_PHASE), 0.0015);
     EXPECT_GE(get_timer(TIMER_STEP), 0.0015);

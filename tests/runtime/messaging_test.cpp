@@ -12,7 +12,7 @@
 #include "runtime/rooted_collectives.h"
 
 namespace {
-int W() { return _num_workers; }
+int workers() { return _num_workers; }
 int me() { return _my_rank; }
 
 // What worker `from` sends to worker `to` in the exchange tests: from + 1 messages, or none
@@ -24,31 +24,31 @@ std::vector<msgpair<int, triplet>> messages(int from, int to) {
     return out;
 }
 
-struct id_and_triplet {
+struct IdAndTriplet {
     int id;
     triplet trip;
 };
-obinstream& operator>>(obinstream& m, id_and_triplet& r) { return m >> r.id >> r.trip; }
+obinstream& operator>>(obinstream& m, IdAndTriplet& r) { return m >> r.id >> r.trip; }
 
-struct counted {
+struct Counted {
     static int alive;
     int value = 0;
-    counted() { ++alive; }
-    ~counted() { --alive; }
+    Counted() { ++alive; }
+    ~Counted() { --alive; }
 };
-int counted::alive = 0;
-ibinstream& operator<<(ibinstream& m, const counted& c) { return m << c.value; }
-obinstream& operator>>(obinstream& m, counted& c) { return m >> c.value; }
+int Counted::alive = 0;
+ibinstream& operator<<(ibinstream& m, const Counted& c) { return m << c.value; }
+obinstream& operator>>(obinstream& m, Counted& c) { return m >> c.value; }
 }  // namespace
 
 TEST(AllToAll, EachSlotIsReplacedByWhatItsWorkerSentAndTheOwnSlotStays) {
-    std::vector<std::vector<msgpair<int, triplet>>> slots(W());
-    for (int p = 0; p < W(); ++p) slots[p] = messages(me(), p);
+    std::vector<std::vector<msgpair<int, triplet>>> slots(workers());
+    for (int p = 0; p < workers(); ++p) slots[p] = messages(me(), p);
     slots[me()] = {{-1, {-1, -1, -1}}};
     init_timers();
     all_to_all(slots);
     EXPECT_GE(get_timer(TIMER_COMM), 0.0);
-    for (int p = 0; p < W(); ++p) {
+    for (int p = 0; p < workers(); ++p) {
         if (p == me()) {
             ASSERT_EQ(slots[p].size(), 1u);
             EXPECT_EQ(slots[p][0].key, -1);
@@ -65,13 +65,13 @@ TEST(AllToAll, EachSlotIsReplacedByWhatItsWorkerSentAndTheOwnSlotStays) {
 }
 
 TEST(AllToAll, TwoVectorFormKeepsTheSentMaps) {
-    std::vector<hash_map<int, triplet>> sent(W());
-    for (int p = 0; p < W(); ++p)
+    std::vector<hash_map<int, triplet>> sent(workers());
+    for (int p = 0; p < workers(); ++p)
         for (int k = 0; k < me() + 2; ++k) sent[p][me() * 1000 + k] = {me() * 1000 + k, p, me()};
-    std::vector<std::vector<id_and_triplet>> received(W());
+    std::vector<std::vector<IdAndTriplet>> received(workers());
     received[me()] = {{42, {0, 0, 0}}};
     all_to_all(sent, received);
-    for (int p = 0; p < W(); ++p) {
+    for (int p = 0; p < workers(); ++p) {
         EXPECT_EQ(sent[p].size(), static_cast<std::size_t>(me() + 2));
         if (p == me()) {
             ASSERT_EQ(received[p].size(), 1u);
@@ -89,14 +89,14 @@ TEST(AllToAll, TwoVectorFormKeepsTheSentMaps) {
 }
 
 TEST(AllToAll, PointerSlotsReceiveOnlyNewObjects) {
-    std::vector<counted> mine(W());
-    std::vector<std::vector<counted*>> slots(W());
-    for (int p = 0; p < W(); ++p) {
+    std::vector<Counted> mine(workers());
+    std::vector<std::vector<Counted*>> slots(workers());
+    for (int p = 0; p < workers(); ++p) {
         mine[p].value = me() * 10 + p;
         slots[p] = {&mine[p]};
     }
     all_to_all(slots);
-    for (int p = 0; p < W(); ++p) {
+    for (int p = 0; p < workers(); ++p) {
         ASSERT_EQ(slots[p].size(), 1u);
         if (p == me()) {
             EXPECT_EQ(slots[p][0], &mine[p]);
@@ -109,18 +109,18 @@ TEST(AllToAll, PointerSlotsReceiveOnlyNewObjects) {
 }
 
 TEST(AllToAll, OwnedSlotsAreDeletedOnceSentAndRefilledWithNewObjects) {
-    const int before = counted::alive;
-    std::vector<std::vector<counted*>> slots(W());
-    for (int p = 0; p < W(); ++p)
+    const int before = Counted::alive;
+    std::vector<std::vector<Counted*>> slots(workers());
+    for (int p = 0; p < workers(); ++p)
         for (int k = 0; k <= p; ++k) {
-            slots[p].push_back(new counted);
+            slots[p].push_back(new Counted);
             slots[p].back()->value = me() * 100 + k;
         }
     all_to_all_owned(
-        slots, [](ibinstream& m, const std::vector<counted*>& slot) { m << slot; },
-        [](obinstream& m, std::vector<counted*>& slot) { m >> slot; });
+        slots, [](ibinstream& m, const std::vector<Counted*>& slot) { m << slot; },
+        [](obinstream& m, std::vector<Counted*>& slot) { m >> slot; });
     int held = 0;
-    for (int p = 0; p < W(); ++p) {
+    for (int p = 0; p < workers(); ++p) {
         // Worker p sent me its slot for me: me + 1 objects.
         const std::size_t expected = p == me() ? static_cast<std::size_t>(p + 1) : static_cast<std::size_t>(me() + 1);
         ASSERT_EQ(slots[p].size(), expected) << "slot " << p;
@@ -129,21 +129,21 @@ TEST(AllToAll, OwnedSlotsAreDeletedOnceSentAndRefilledWithNewObjects) {
         held += static_cast<int>(expected);
     }
     // Only what is held now is alive: every sent object was deleted.
-    EXPECT_EQ(counted::alive - before, held);
+    EXPECT_EQ(Counted::alive - before, held);
     for (auto& slot : slots)
-        for (counted* c : slot) delete c;
+        for (Counted* c : slot) delete c;
 }
 
 TEST(Collectives, GatherFillsOtherSlotsAndLeavesTheMastersOwn) {
     if (me() == 0) {
-        std::vector<int> counts(W(), 0);
+        std::vector<int> counts(workers(), 0);
         masterGather(counts);
         EXPECT_EQ(counts[0], 0);
-        for (int i = 1; i < W(); ++i) EXPECT_EQ(counts[i], i * i + 1);
-        std::vector<std::vector<std::string>> lists(W(), std::vector<std::string>{"kept"});
+        for (int i = 1; i < workers(); ++i) EXPECT_EQ(counts[i], i * i + 1);
+        std::vector<std::vector<std::string>> lists(workers(), std::vector<std::string>{"kept"});
         masterGather(lists);
         EXPECT_EQ(lists[0], std::vector<std::string>{"kept"});
-        for (int i = 1; i < W(); ++i) EXPECT_EQ(lists[i], std::vector<std::string>(i - 1, std::string(i, 'a')));
+        for (int i = 1; i < workers(); ++i) EXPECT_EQ(lists[i], std::vector<std::string>(i - 1, std::string(i, 'a')));
     } else {
         int count = me() * me() + 1;
         slaveGather(count);
@@ -155,17 +155,17 @@ TEST(Collectives, GatherFillsOtherSlotsAndLeavesTheMastersOwn) {
 
 TEST(Collectives, GatheredAndBroadcastMapsMergeIntoTheirTargets) {
     if (me() == 0) {
-        std::vector<hash_map<int, int>> counts(W());
+        std::vector<hash_map<int, int>> counts(workers());
         for (auto& c : counts) c[99] = 1;
         masterGather(counts);
-        for (int i = 1; i < W(); ++i) {
+        for (int i = 1; i < workers(); ++i) {
             EXPECT_EQ(counts[i].size(), 2u);
             EXPECT_EQ(*counts[i].find(99), 1);
             EXPECT_EQ(*counts[i].find(i), 10 * i);
         }
         hash_map<int, int> blk2slv;
         blk2slv[0] = 0;
-        blk2slv[5] = W() - 1;
+        blk2slv[5] = workers() - 1;
         masterBcast(blk2slv);
     } else {
         hash_map<int, int> mine;
@@ -177,7 +177,7 @@ TEST(Collectives, GatheredAndBroadcastMapsMergeIntoTheirTargets) {
         slaveBcast(blk2slv);
         EXPECT_EQ(blk2slv.size(), 3u);
         EXPECT_EQ(*blk2slv.find(7), 3);
-        EXPECT_EQ(*blk2slv.find(5), W() - 1);
+        EXPECT_EQ(*blk2slv.find(5), workers() - 1);
         EXPECT_EQ(*blk2slv.find(0), 0);
     }
 }
@@ -186,14 +186,14 @@ TEST(Collectives, ScatterSendsEachWorkerItsSlotAndBroadcastReplacesVectors) {
     std::vector<std::vector<double>> ysplit(4);
     std::vector<double> xsplit;
     if (me() == 0) {
-        std::vector<std::vector<std::string>> lists(W());
-        for (int i = 0; i < W(); ++i)
+        std::vector<std::vector<std::string>> lists(workers());
+        for (int i = 0; i < workers(); ++i)
             for (int k = 0; k < i; ++k) lists[i].push_back("/in/part_" + std::to_string(i) + "_" + std::to_string(k));
         lists[0] = {"master's own"};
         masterScatter(lists);
         EXPECT_EQ(lists[0], std::vector<std::string>{"master's own"});
-        std::vector<int> offsets(W());
-        for (int i = 0; i < W(); ++i) offsets[i] = 7 * i;
+        std::vector<int> offsets(workers());
+        for (int i = 0; i < workers(); ++i) offsets[i] = 7 * i;
         masterScatter(offsets);
         xsplit = {1.5, 2.5};
         ysplit = {{1}, {}, {2, 3}, {4}};
@@ -237,16 +237,16 @@ TEST(Collectives, ChargeTheCommunicationSlotsWithoutResettingThem) {
 TEST(RootedCollectives, EveryWorkerCallsTheSameStepAndGetsItsShare) {
     const std::vector<std::string> gathered = gather_at_master(std::string(me() + 1, 'g'));
     if (me() == 0) {
-        ASSERT_EQ(gathered.size(), static_cast<std::size_t>(W()));
-        for (int i = 0; i < W(); ++i) EXPECT_EQ(gathered[i], std::string(i + 1, 'g'));
+        ASSERT_EQ(gathered.size(), static_cast<std::size_t>(workers()));
+        for (int i = 0; i < workers(); ++i) EXPECT_EQ(gathered[i], std::string(i + 1, 'g'));
     } else {
         EXPECT_TRUE(gathered.empty());
     }
 
     // Only the master's slots are read; the master takes its own slot 0.
-    std::vector<std::vector<int>> slots(me() == 0 ? W() : 1, std::vector<int>{-1});
+    std::vector<std::vector<int>> slots(me() == 0 ? workers() : 1, std::vector<int>{-1});
     if (me() == 0)
-        for (int i = 0; i < W(); ++i) slots[i] = std::vector<int>(i + 1, i);
+        for (int i = 0; i < workers(); ++i) slots[i] = std::vector<int>(i + 1, i);
     EXPECT_EQ(scatter_from_master(slots), std::vector<int>(me() + 1, me()));
 
     std::vector<double> values = me() == 0 ? std::vector<double>{1.5, -2} : std::vector<double>{9, 9, 9};
@@ -255,7 +255,7 @@ TEST(RootedCollectives, EveryWorkerCallsTheSameStepAndGetsItsShare) {
 }
 
 TEST(Reductions, SumsAndOrsOverAllWorkers) {
-    const int n = W();
+    const int n = workers();
     EXPECT_EQ(all_sum(me() + 1), n * (n + 1) / 2);
     EXPECT_EQ(all_sum_LL(5000000000LL), 5000000000LL * n);
     EXPECT_EQ(master_sum_LL(me() + 1), me() == 0 ? n * (n + 1) / 2 : 0);

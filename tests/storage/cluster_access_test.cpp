@@ -15,7 +15,7 @@ protected:
         write_file(local("/in/part_0"), "input");
         write_file(local("/old/part_0"), "earlier run");
     }
-    bool isEmptyDir(const std::string& cluster_path) const {
+    bool is_empty_dir(const std::string& cluster_path) const {
         return std::filesystem::is_directory(local(cluster_path)) && std::filesystem::is_empty(local(cluster_path));
     }
     bool untouched() const { return read_file(local("/old/part_0")) == "earlier run"; }
@@ -45,7 +45,7 @@ TEST_F(DirCheckTest, Outcomes) {
         EXPECT_EQ(dirCheck(c.input, c.output, c.print, c.force), c.result);
         EXPECT_EQ(GetCapturedStderr(), c.stderr_text);
         if (c.result == 0) {
-            EXPECT_TRUE(isEmptyDir(c.output));
+            EXPECT_TRUE(is_empty_dir(c.output));
         } else {
             EXPECT_TRUE(untouched());
             EXPECT_FALSE(std::filesystem::exists(local("/new")));
@@ -63,8 +63,8 @@ TEST_F(DirCheckTest, ListFormStopsAtTheFirstMissingInput) {
     EXPECT_EQ(dirCheck({"/in", "/in"}, "/old", true, true), 0);
     EXPECT_EQ(dirCheck(std::vector<std::string>{}, "/new", true, false), 0);
     EXPECT_EQ(GetCapturedStderr(), "");
-    EXPECT_TRUE(isEmptyDir("/old"));
-    EXPECT_TRUE(isEmptyDir("/new"));
+    EXPECT_TRUE(is_empty_dir("/old"));
+    EXPECT_TRUE(is_empty_dir("/new"));
 }
 
 TEST_F(DirCheckTest, OutputOverlappingTheInputIsRefusedWithNothingDeleted) {
@@ -91,19 +91,19 @@ TEST_F(DirCheckTest, OutputOverlappingTheInputIsRefusedWithNothingDeleted) {
                                                        c.input + "\"!\n"
                                                  : "");
             EXPECT_EQ(read_file(local("/in/part_0")), "input");
-            EXPECT_EQ(entriesOf(local("/in")), std::vector<std::string>{"part_0"});
+            EXPECT_EQ(entries_of(local("/in")), std::vector<std::string>{"part_0"});
             EXPECT_TRUE(untouched());
         }
     }
     CaptureStderr();
     EXPECT_EQ(dirCheck({"/old", "/in"}, "/in/sub", true, true), -1);
     EXPECT_EQ(GetCapturedStderr(), "Output path \"/in/sub\" overlaps input path \"/in\"!\n");
-    EXPECT_EQ(entriesOf(local("/in")), std::vector<std::string>{"part_0"});
+    EXPECT_EQ(entries_of(local("/in")), std::vector<std::string>{"part_0"});
 
     // Names that merely begin alike do not overlap.
     for (const char* output : {"/in2", "/i", "/old/in"}) {
         EXPECT_EQ(dirCheck("/in", output, true, true), 0) << output;
-        EXPECT_TRUE(isEmptyDir(output)) << output;
+        EXPECT_TRUE(is_empty_dir(output)) << output;
     }
     EXPECT_EQ(read_file(local("/in/part_0")), "input");
 }
@@ -114,7 +114,7 @@ TEST_F(DirCheckTest, OutputOnlyFormAlwaysPrints) {
     EXPECT_EQ(GetCapturedStderr(), "Output path \"/old\" already exists!\n");
     EXPECT_TRUE(untouched());
     EXPECT_EQ(dirCheck("/old", true), 0);
-    EXPECT_TRUE(isEmptyDir("/old"));
+    EXPECT_TRUE(is_empty_dir("/old"));
 }
 
 TEST_F(DirCheckTest, FailedDeleteOrCreateEndsTheJob) {

@@ -255,7 +255,7 @@ TEST_F(ClusterClientTest, OpenFlags) {
 }
 
 TEST_F(ClusterClientTest, ReadFillsTheBufferThenReportsTheEnd) {
-    const std::string bytes = shortLines(200000);
+    const std::string bytes = short_lines(200000);
     write_file(local("/f"), bytes);
     hdfsFile f = hdfsOpenFile(fs, "/f", 0x40, 0, 0, 0);
     ASSERT_NE(f, nullptr);
@@ -328,7 +328,7 @@ TEST_F(ClusterClientTest, LocalConnectionReachesPathsAsTheyAre) {
 
 // Runs `work(k)` in `processes` child processes at once; true when every child exits 0.
 template <class Work>
-bool inProcesses(int processes, Work work) {
+bool in_processes(int processes, Work work) {
     std::vector<pid_t> children;
     for (int k = 0; k < processes; ++k) {
         const pid_t pid = fork();
@@ -345,13 +345,13 @@ bool inProcesses(int processes, Work work) {
 }
 
 TEST_F(ClusterClientTest, WorkersWriteFilesOfOneDirectoryAtOnce) {
-    constexpr int WORKERS = 8, FILES = 20;
-    const auto content = [](int k, int i) { return shortLines(10000 + 997 * i) + std::to_string(k); };
-    ASSERT_TRUE(inProcesses(WORKERS, [&](int k) {
+    constexpr int kWorkers = 8, kFiles = 20;
+    const auto content = [](int k, int i) { return short_lines(10000 + 997 * i) + std::to_string(k); };
+    ASSERT_TRUE(in_processes(kWorkers, [&](int k) {
         hdfsFS own = hdfsConnect("localhost", 9000);
         // Every worker creates the shared directory too, as racing masters would.
         if (!own || hdfsCreateDirectory(own, "/out/deep/dir") == -1) return false;
-        for (int i = 0; i < FILES; ++i) {
+        for (int i = 0; i < kFiles; ++i) {
             const std::string path = "/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i);
             hdfsFile f = hdfsOpenFile(own, path.c_str(), 0x41, 0, 0, 0);
             if (!f) return false;
@@ -364,9 +364,9 @@ TEST_F(ClusterClientTest, WorkersWriteFilesOfOneDirectoryAtOnce) {
         }
         return hdfsDisconnect(own) == 0;
     }));
-    EXPECT_EQ(list("/out/deep/dir").size(), static_cast<std::size_t>(WORKERS * FILES));
-    for (int k = 0; k < WORKERS; ++k)
-        for (int i = 0; i < FILES; ++i)
+    EXPECT_EQ(list("/out/deep/dir").size(), static_cast<std::size_t>(kWorkers * kFiles));
+    for (int k = 0; k < kWorkers; ++k)
+        for (int i = 0; i < kFiles; ++i)
             EXPECT_EQ(read_file(local("/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i))), content(k, i));
 }
 
@@ -374,7 +374,7 @@ TEST_F(ClusterClientTest, RacingDeletesOfOneTreeDoNotFailEachOther) {
     for (int d = 0; d < 20; ++d)
         for (int i = 0; i < 50; ++i) write_file(local("/tree/d" + std::to_string(d) + "/f" + std::to_string(i)), "x");
     // Each process deletes the tree if it still sees it; a delete that started must succeed.
-    ASSERT_TRUE(inProcesses(6, [](int) {
+    ASSERT_TRUE(in_processes(6, [](int) {
         hdfsFS own = hdfsConnect("localhost", 9000);
         const bool ok = hdfsExists(own, "/tree") != 0 || hdfsDelete(own, "/tree") == 0 || hdfsExists(own, "/tree") != 0;
         hdfsDisconnect(own);
@@ -384,9 +384,9 @@ TEST_F(ClusterClientTest, RacingDeletesOfOneTreeDoNotFailEachOther) {
 }
 
 TEST_F(ClusterClientTest, RacingRenamesOntoOnePathLeaveExactlyOneWinner) {
-    constexpr int RUNS = 8;
+    constexpr int kRuns = 8;
     // Each process writes its own file and renames it onto /marker; only one rename may succeed.
-    inProcesses(RUNS, [](int k) {
+    in_processes(kRuns, [](int k) {
         hdfsFS own = hdfsConnect("localhost", 9000);
         const std::string mine = "/marker." + std::to_string(k);
         hdfsFile f = hdfsOpenFile(own, mine.c_str(), 0x41, 0, 0, 0);
@@ -400,10 +400,10 @@ TEST_F(ClusterClientTest, RacingRenamesOntoOnePathLeaveExactlyOneWinner) {
     ASSERT_TRUE(std::filesystem::is_regular_file(local("/marker")));
     const std::string winner = read_file(local("/marker"));
     std::vector<std::string> expected = {"marker"};
-    for (int k = 0; k < RUNS; ++k)
+    for (int k = 0; k < kRuns; ++k)
         if (std::to_string(k) != winner) expected.push_back("marker." + std::to_string(k));
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(entriesOf(root), expected) << "only the winner's file was renamed";
+    EXPECT_EQ(entries_of(root), expected) << "only the winner's file was renamed";
 }
 
 }  // namespace

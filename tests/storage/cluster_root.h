@@ -18,8 +18,8 @@
 class ClusterRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = makeTempDir("storage-root");
-        scratch = makeTempDir("storage-scratch");
+        root = make_temp_dir("storage-root");
+        scratch = make_temp_dir("storage-scratch");
         setenv("CLUSTER_FS_ROOT", root.c_str(), 1);
     }
     void TearDown() override {
@@ -30,7 +30,7 @@ protected:
     // The local file behind a cluster path.
     std::string local(const std::string& cluster_path) const { return root + cluster_path; }
 
-    static std::string makeTempDir(const char* prefix) {
+    static std::string make_temp_dir(const char* prefix) {
         std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         return pattern;
@@ -41,7 +41,7 @@ protected:
 };
 
 // Names of the entries of a local directory, sorted.
-inline std::vector<std::string> entriesOf(const std::string& dir) {
+inline std::vector<std::string> entries_of(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
@@ -60,7 +60,7 @@ inline std::string exactly(const std::string& text) {
 
 // Lines of `length` bytes (newline included) until `total` bytes are reached; the last line
 // may be shorter and ends without a newline when `total` falls inside it.
-inline std::string shortLines(std::size_t total, std::size_t length = 60) {
+inline std::string short_lines(std::size_t total, std::size_t length = 60) {
     std::string text;
     text.reserve(total);
     for (std::size_t i = 0; text.size() < total; ++i) {

@@ -11,7 +11,7 @@ namespace {
 
 using ::testing::ExitedWithCode;
 
-constexpr std::size_t BLOCK = 65536;
+constexpr std::size_t kBlock = 65536;
 
 class LineReaderTest : public ClusterRootTest {
 protected:
@@ -21,7 +21,7 @@ protected:
     };
 
     // Every line the reader hands back for a file holding `bytes`.
-    Result readLines(const std::string& bytes) {
+    Result read_lines(const std::string& bytes) {
         write_file(local("/f"), bytes);
         hdfsFS fs = getHdfsFS();
         hdfsFile file = getRHandle("/f", fs);
@@ -38,7 +38,7 @@ protected:
 };
 
 // The lines of a text: every newline ends one, and bytes after the last newline form one more.
-std::vector<std::string> splitLines(const std::string& bytes) {
+std::vector<std::string> split_lines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
@@ -48,8 +48,8 @@ std::vector<std::string> splitLines(const std::string& bytes) {
 }
 
 // `total` bytes of short lines with an empty line whose newline is byte `at` (0-based) of the file.
-std::string withEmptyLineAt(std::size_t total, std::size_t at) {
-    std::string bytes = shortLines(total);
+std::string with_empty_line_at(std::size_t total, std::size_t at) {
+    std::string bytes = short_lines(total);
     bytes[at - 1] = '\n';
     bytes[at] = '\n';
     return bytes;
@@ -70,7 +70,7 @@ TEST_F(LineReaderTest, SmallFiles) {
         {"leading empty lines", "\n\nz", {"", "", "z"}},
         {"carriage returns stay", "x\r\ny\r\n", {"x\r", "y\r"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(readLines(c.bytes).lines, c.lines) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(read_lines(c.bytes).lines, c.lines) << c.name;
 }
 
 TEST_F(LineReaderTest, BlockBoundaries) {
@@ -79,17 +79,17 @@ TEST_F(LineReaderTest, BlockBoundaries) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"70,000 bytes, empty line inside the first block", withEmptyLineAt(70000, 30000)},
-        {"70,000 bytes, empty line ending on the block's last byte", withEmptyLineAt(70000, BLOCK - 1)},
-        {"70,000 bytes, empty line ending on the next block's first byte", withEmptyLineAt(70000, BLOCK)},
-        {"exactly one block ending with a newline", shortLines(BLOCK - 4) + "abc\n"},
-        {"one block plus 10 bytes, no newline", std::string(BLOCK + 10, 'q')},
-        {"one byte short of a block", shortLines(BLOCK - 1)},
-        {"one byte past a block", shortLines(BLOCK + 1)},
-        {"three blocks of empty lines", std::string(3 * BLOCK, '\n')},
-        {"several blocks, no final newline", shortLines(5 * BLOCK + 123)},
+        {"70,000 bytes, empty line inside the first block", with_empty_line_at(70000, 30000)},
+        {"70,000 bytes, empty line ending on the block's last byte", with_empty_line_at(70000, kBlock - 1)},
+        {"70,000 bytes, empty line ending on the next block's first byte", with_empty_line_at(70000, kBlock)},
+        {"exactly one block ending with a newline", short_lines(kBlock - 4) + "abc\n"},
+        {"one block plus 10 bytes, no newline", std::string(kBlock + 10, 'q')},
+        {"one byte short of a block", short_lines(kBlock - 1)},
+        {"one byte past a block", short_lines(kBlock + 1)},
+        {"three blocks of empty lines", std::string(3 * kBlock, '\n')},
+        {"several blocks, no final newline", short_lines(5 * kBlock + 123)},
     };
-    for (const Case& c : cases) EXPECT_EQ(readLines(c.bytes).lines, splitLines(c.bytes)) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(read_lines(c.bytes).lines, split_lines(c.bytes)) << c.name;
 }
 
 TEST_F(LineReaderTest, LineBufferDoublesAndIsReused) {
@@ -99,9 +99,9 @@ TEST_F(LineReaderTest, LineBufferDoublesAndIsReused) {
     };
     const Case cases[] = {{4095, 4096}, {4096, 8192}, {100000, 131072}};
     for (const Case& c : cases) {
-        const std::string bytes = shortLines(3000) + std::string(c.long_line, 'L') + "\n" + shortLines(200000);
-        const Result result = readLines(bytes);
-        EXPECT_EQ(result.lines, splitLines(bytes)) << c.long_line;
+        const std::string bytes = short_lines(3000) + std::string(c.long_line, 'L') + "\n" + short_lines(200000);
+        const Result result = read_lines(bytes);
+        EXPECT_EQ(result.lines, split_lines(bytes)) << c.long_line;
         EXPECT_EQ(result.line_cap, c.line_cap) << c.long_line;
     }
 }
@@ -132,7 +132,7 @@ TEST_F(LineReaderTest, LineOf2To30BytesEndsTheJobNamingItsFileAndNumber) {
 }
 
 TEST_F(LineReaderTest, ReadFailureEndsTheJob) {
-    write_file(local("/f"), shortLines(200000));
+    write_file(local("/f"), short_lines(200000));
     EXPECT_EXIT(
         {
             hdfsFS fs = getHdfsFS();

@@ -16,7 +16,7 @@ protected:
     std::vector<std::string> upload(const std::string& bytes) {
         write_file(scratch + "/local.txt", bytes);
         putf(path(scratch + "/local.txt"), path("/up"));
-        return entriesOf(local("/up"));
+        return entries_of(local("/up"));
     }
     std::string concatenated(const std::vector<std::string>& parts) const {
         std::string all;
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(UploadTest, LinesArriveInPartsOfAtMostTheLimit) {
-    const std::string bytes = shortLines(20000000);
+    const std::string bytes = short_lines(20000000);
     const std::vector<std::string> parts = upload(bytes);
     ASSERT_EQ(parts, (std::vector<std::string>{"part_0", "part_1", "part_2"}));
     EXPECT_LE(std::filesystem::file_size(local("/up/part_0")), 8388608u);
@@ -50,7 +50,7 @@ TEST_F(UploadTest, EveryLineIsCopied) {
     const Case cases[] = {
         {"empty file", "", ""},
         {"empty lines and carriage returns", "a\r\n\n\nb", "a\r\n\n\nb\n"},
-        {"empty line in the last block", shortLines(70000) + "\n\nlast\n", shortLines(70000) + "\n\nlast\n"},
+        {"empty line in the last block", short_lines(70000) + "\n\nlast\n", short_lines(70000) + "\n\nlast\n"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> parts = upload(c.bytes);
@@ -65,11 +65,11 @@ TEST_F(UploadTest, PutRefusesAnExistingDirectoryAndPutfReplacesIt) {
     // The local file does not exist: opening it would end the process.
     put(path(scratch + "/absent"), path("/up"));
     EXPECT_EQ(GetCapturedStderr(), "Output path \"/up\" already exists!\n");
-    EXPECT_EQ(entriesOf(local("/up")), std::vector<std::string>{"old"});
+    EXPECT_EQ(entries_of(local("/up")), std::vector<std::string>{"old"});
 
     write_file(scratch + "/local.txt", "one\ntwo\n");
     putf(path(scratch + "/local.txt"), path("/up"));
-    EXPECT_EQ(entriesOf(local("/up")), std::vector<std::string>{"part_0"});
+    EXPECT_EQ(entries_of(local("/up")), std::vector<std::string>{"part_0"});
     EXPECT_EQ(read_file(local("/up/part_0")), "one\ntwo\n");
 
     put(path(scratch + "/local.txt"), path("/fresh"));

@@ -13,10 +13,10 @@ namespace {
 
 using ::testing::ExitedWithCode;
 
-constexpr std::size_t PART = 8388608;  // the writers' limit plus one byte
+constexpr std::size_t kPart = 8388608;  // the writers' limit plus one byte
 
 // From now on every write and flush through this handle fails.
-void breakHandle(hdfsFile file) { dup2(open("/", O_RDONLY | O_DIRECTORY), static_cast<ClusterFile*>(file)->fd); }
+void break_handle(hdfsFile file) { dup2(open("/", O_RDONLY | O_DIRECTORY), static_cast<ClusterFile*>(file)->fd); }
 
 class WritersTest : public ClusterRootTest {
 protected:
@@ -34,7 +34,7 @@ protected:
     // that check wrote out.
     static std::vector<std::size_t> dump(BufferedWriter& writer, const std::string& text) {
         std::vector<std::size_t> blocks;
-        for (const std::string& line : linesOf(text)) {
+        for (const std::string& line : lines_of(text)) {
             const std::size_t pending = writer.buffer.size();
             writer.check();
             if (writer.buffer.empty() && pending > 0) blocks.push_back(pending);
@@ -43,7 +43,7 @@ protected:
         return blocks;
     }
 
-    static std::vector<std::string> linesOf(const std::string& text) {
+    static std::vector<std::string> lines_of(const std::string& text) {
         std::vector<std::string> lines;
         for (std::size_t start = 0; start < text.size();) {
             const std::size_t end = std::min(text.find('\n', start), text.size() - 1);
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(WritersTest, SingleFileTakesEveryBlock) {
-    const std::string text = shortLines(20000000);
+    const std::string text = short_lines(20000000);
     std::vector<std::size_t> blocks;
     {
         BufferedWriter writer("/out/result", fs);
@@ -71,10 +71,10 @@ TEST_F(WritersTest, SingleFileTakesEveryBlock) {
     }
     ASSERT_EQ(blocks.size(), 2u);
     for (std::size_t block : blocks) {
-        EXPECT_GE(block, PART);
-        EXPECT_LE(block, PART + 60);
+        EXPECT_GE(block, kPart);
+        EXPECT_LE(block, kPart + 60);
     }
-    EXPECT_EQ(entriesOf(local("/out")), std::vector<std::string>{"result"});
+    EXPECT_EQ(entries_of(local("/out")), std::vector<std::string>{"result"});
     EXPECT_EQ(read_file(local("/out/result")), text);
 }
 
@@ -84,7 +84,7 @@ TEST_F(WritersTest, PartedWriterPutsOneBlockIntoEachPart) {
         std::vector<std::string> parts;
     };
     const Case cases[] = {{3, {"part_3_0", "part_3_1", "part_3_2"}}, {-2, {"part_0", "part_1", "part_2"}}};
-    const std::string text = shortLines(20000000);
+    const std::string text = short_lines(20000000);
     for (const Case& c : cases) {
         std::filesystem::remove_all(local("/out"));
         std::filesystem::create_directory(local("/out"));
@@ -92,11 +92,11 @@ TEST_F(WritersTest, PartedWriterPutsOneBlockIntoEachPart) {
             BufferedWriter writer("/out", fs, c.tag);
             dump(writer, text);
         }
-        EXPECT_EQ(entriesOf(local("/out")), c.parts);
+        EXPECT_EQ(entries_of(local("/out")), c.parts);
         EXPECT_EQ(concatenated(c.parts), text);
         for (std::size_t i = 0; i + 1 < c.parts.size(); ++i) {
-            EXPECT_GE(std::filesystem::file_size(local("/out/" + c.parts[i])), PART);
-            EXPECT_LE(std::filesystem::file_size(local("/out/" + c.parts[i])), PART + 60);
+            EXPECT_GE(std::filesystem::file_size(local("/out/" + c.parts[i])), kPart);
+            EXPECT_LE(std::filesystem::file_size(local("/out/" + c.parts[i])), kPart + 60);
         }
     }
 }
@@ -104,7 +104,7 @@ TEST_F(WritersTest, PartedWriterPutsOneBlockIntoEachPart) {
 TEST_F(WritersTest, WriterWithoutLinesLeavesOneEmptyFile) {
     { BufferedWriter single("/out/single", fs); }
     { BufferedWriter parted("/out", fs, 3); }
-    EXPECT_EQ(entriesOf(local("/out")), (std::vector<std::string>{"part_3_0", "single"}));
+    EXPECT_EQ(entries_of(local("/out")), (std::vector<std::string>{"part_3_0", "single"}));
     EXPECT_EQ(std::filesystem::file_size(local("/out/single")), 0u);
     EXPECT_EQ(std::filesystem::file_size(local("/out/part_3_0")), 0u);
 }
@@ -114,8 +114,8 @@ TEST_F(WritersTest, BufferedWriterFailures) {
     EXPECT_EXIT(
         {
             BufferedWriter writer("/out/f", fs);
-            writer.write(std::string(PART, 'x').c_str());
-            breakHandle(writer.file);
+            writer.write(std::string(kPart, 'x').c_str());
+            break_handle(writer.file);
             writer.check();
         },
         ExitedWithCode(255), exactly("Failed to write file!\n"));
@@ -123,7 +123,7 @@ TEST_F(WritersTest, BufferedWriterFailures) {
         {
             BufferedWriter writer("/out/f", fs);
             writer.write("short\n");
-            breakHandle(writer.file);
+            break_handle(writer.file);
         },
         ExitedWithCode(255), exactly("Failed to 'flush' /out/f\n"));
     EXPECT_EXIT(
@@ -150,16 +150,16 @@ TEST_F(WritersTest, PartFileWriterWritesThisWorkersFileOverItsOwnConnection) {
         std::vector<std::string> parts;
     };
     const Case cases[] = {{false, {"part_1234"}}, {true, {"part_1234_0", "part_1234_1", "part_1234_2"}}};
-    const std::string text = shortLines(20000000);
+    const std::string text = short_lines(20000000);
     _my_rank = 1234;
     for (const Case& c : cases) {
         std::filesystem::remove_all(local("/out"));
         std::filesystem::create_directory(local("/out"));
         {
             PartFileWriter out("/out", c.rolling);
-            for (const std::string& line : linesOf(text)) out.next_line().write(line.c_str());
+            for (const std::string& line : lines_of(text)) out.next_line().write(line.c_str());
         }
-        EXPECT_EQ(entriesOf(local("/out")), c.parts);
+        EXPECT_EQ(entries_of(local("/out")), c.parts);
         EXPECT_EQ(concatenated(c.parts), text);
     }
     EXPECT_EXIT(PartFileWriter("/missing"), ExitedWithCode(255),
@@ -173,9 +173,9 @@ TEST_F(WritersTest, LineWriterFillsEachPartUpToTheLimit) {
         LineWriter writer(fs, "/out", -1);
         for (int i = 0; i < 20000; ++i) writer.writeLine(line.data(), static_cast<int>(line.size()));
     }
-    EXPECT_EQ(entriesOf(local("/out")), (std::vector<std::string>{"part_0", "part_1", "part_2"}));
-    EXPECT_EQ(std::filesystem::file_size(local("/out/part_0")), PART);
-    EXPECT_EQ(std::filesystem::file_size(local("/out/part_1")), PART);
+    EXPECT_EQ(entries_of(local("/out")), (std::vector<std::string>{"part_0", "part_1", "part_2"}));
+    EXPECT_EQ(std::filesystem::file_size(local("/out/part_0")), kPart);
+    EXPECT_EQ(std::filesystem::file_size(local("/out/part_1")), kPart);
     EXPECT_EQ(std::filesystem::file_size(local("/out/part_2")), (20000u - 2 * 8192) * 1024);
 }
 
@@ -186,7 +186,7 @@ TEST_F(WritersTest, LineWriterPutsAnOverlongLineAlone) {
         writer.writeLine(huge.data(), static_cast<int>(huge.size()));
         writer.writeLine("next", 4);
     }
-    EXPECT_EQ(entriesOf(local("/out")), (std::vector<std::string>{"part_7_0", "part_7_1", "part_7_2"}));
+    EXPECT_EQ(entries_of(local("/out")), (std::vector<std::string>{"part_7_0", "part_7_1", "part_7_2"}));
     EXPECT_EQ(read_file(local("/out/part_7_0")), "");
     EXPECT_EQ(read_file(local("/out/part_7_1")), huge + "\n");
     EXPECT_EQ(read_file(local("/out/part_7_2")), "next\n");
@@ -194,19 +194,19 @@ TEST_F(WritersTest, LineWriterPutsAnOverlongLineAlone) {
 
 TEST_F(WritersTest, LineWriterFailures) {
     EXPECT_EXIT(LineWriter(fs, "/missing", -1), ExitedWithCode(255), exactly("Failed to open /missing/part_0 for writing!\n"));
-    const std::string big(LineWriter::LIMIT, 'b');
+    const std::string big(LineWriter::kLimit, 'b');
     EXPECT_EXIT(
         {
             LineWriter writer(fs, "/out", 7);
             writer.writeLine("first", 5);
-            breakHandle(writer.file);
+            break_handle(writer.file);
             writer.writeLine(big.data(), static_cast<int>(big.size()));
         },
         ExitedWithCode(255), exactly("Failed to 'flush' /out\n"));
     EXPECT_EXIT(
         {
             LineWriter writer(fs, "/out", 7);
-            breakHandle(writer.file);
+            break_handle(writer.file);
             writer.writeLine(big.data(), static_cast<int>(big.size()));
         },
         ExitedWithCode(255), exactly("Failed to write file!\n"));
