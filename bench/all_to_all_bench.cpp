@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
     const double elapsed = get_current_time() - start;
     if (_my_rank == 0) {
         const double pairs = _num_workers * (_num_workers - 1) / 2.0;
-        std::printf("%d workers, %zu MB per slot: %.3f s, serialization %.3f s, transfer %.3f s, %.0f MB/s per pair direction\n",
-                    _num_workers, mb, elapsed, get_timer(TIMER_SERIALIZE), get_timer(TIMER_TRANSFER),
-                    pairs > 0 ? 2 * pairs * mb / elapsed : 0.0);
+        std::printf(
+            "%d workers, %zu MB per slot: %.3f s, serialization %.3f s, transfer %.3f s, %.0f MB/s per pair "
+            "direction\n",
+            _num_workers, mb, elapsed, get_timer(TIMER_SERIALIZE), get_timer(TIMER_TRANSFER),
+            pairs > 0 ? 2 * pairs * mb / elapsed : 0.0);
     }
     MPI_Finalize();
 }

@@ -1,9 +1,9 @@
 // Inserts and looks up N keys in the system's hash_map and in std::unordered_map, the pattern
 // of the vertex id to position maps, and prints the seconds of each.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <random>
 #include <unordered_map>
 #include <vector>

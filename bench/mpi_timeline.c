@@ -11,10 +11,9 @@
 //   mpiexec.mpich -genv LD_PRELOAD build/bench/mpi_timeline.so -genv MPI_TIMELINE_DIR DIR -n 4 JOB
 // bench/timeline_report.py turns the logs of one run into a table per step and worker.
 #define _POSIX_C_SOURCE 200809L
-#include <mpi.h>
-
 #include <errno.h>
 #include <fcntl.h>
+#include <mpi.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -122,6 +121,7 @@ int MPI_Abort(MPI_Comm comm, int code) {
 }
 
 // One logged call: NAME's parameters, the arguments passed on, then its count, type and peer.
+// clang-format off
 #define LOGGED(name, params, args, count, type, peer) \
     int MPI_##name params {                           \
         const double entry = now();                   \
@@ -192,3 +192,4 @@ LOGGED(Reduce,
        (sendbuf, recvbuf, count, type, op, root, comm), count, type, root)
 LOGGED(Allreduce, (const void* sendbuf, void* recvbuf, int count, MPI_Datatype type, MPI_Op op, MPI_Comm comm),
        (sendbuf, recvbuf, count, type, op, comm), count, type, -1)
+// clang-format on

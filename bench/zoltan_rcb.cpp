@@ -54,7 +54,8 @@ std::vector<InputFile> list_files(const std::string& dir) {
     while (const dirent* entry = readdir(d)) {
         const std::string path = dir + "/" + entry->d_name;
         struct stat st;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back({path, static_cast<long long>(st.st_size)});
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files.push_back({path, static_cast<long long>(st.st_size)});
     }
     closedir(d);
     std::sort(files.begin(), files.end(), [](const InputFile& a, const InputFile& b) { return a.path < b.path; });
@@ -63,7 +64,8 @@ std::vector<InputFile> list_files(const std::string& dir) {
 
 // This rank's files: largest first onto the least-loaded rank, as the job dispatches them.
 std::vector<InputFile> my_share(std::vector<InputFile> files) {
-    std::stable_sort(files.begin(), files.end(), [](const InputFile& a, const InputFile& b) { return a.size > b.size; });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const InputFile& a, const InputFile& b) { return a.size > b.size; });
     std::vector<long long> loads(ranks, 0);
     std::vector<InputFile> mine;
     for (const InputFile& f : files) {
@@ -112,7 +114,8 @@ void parse(const std::string& path, const std::vector<char>& bytes, Points& poin
             const char *nb_begin, *nb_end, *w_begin, *w_end;
             while (next_word(cursor, line_end, nb_begin, nb_end)) {
                 points.nbs.push_back(static_cast<int>(parse_long(nb_begin, nb_end)));
-                points.weights.push_back(next_word(cursor, line_end, w_begin, w_end) ? parse_double(w_begin, w_end) : 0.0);
+                points.weights.push_back(next_word(cursor, line_end, w_begin, w_end) ? parse_double(w_begin, w_end)
+                                                                                     : 0.0);
             }
             points.nb_begin.push_back(points.nbs.size());
         }
@@ -161,12 +164,13 @@ std::vector<int> partition(Points& points) {
 
     Zoltan_Struct* zz = Zoltan_Create(MPI_COMM_WORLD);
     const std::pair<const char*, std::string> params[] = {
-        {"DEBUG_LEVEL", "0"},        {"LB_METHOD", "RCB"},      {"NUM_GID_ENTRIES", "1"},
-        {"NUM_LID_ENTRIES", "1"},    {"OBJ_WEIGHT_DIM", "0"},   {"NUM_GLOBAL_PARTS", std::to_string(kParts)},
-        {"RETURN_LISTS", "PARTS"},   {"KEEP_CUTS", "0"},
+        {"DEBUG_LEVEL", "0"},      {"LB_METHOD", "RCB"},    {"NUM_GID_ENTRIES", "1"},
+        {"NUM_LID_ENTRIES", "1"},  {"OBJ_WEIGHT_DIM", "0"}, {"NUM_GLOBAL_PARTS", std::to_string(kParts)},
+        {"RETURN_LISTS", "PARTS"}, {"KEEP_CUTS", "0"},
     };
     for (const auto& param : params)
-        if (Zoltan_Set_Param(zz, param.first, param.second.c_str()) != ZOLTAN_OK) fail("Zoltan refuses %s", param.first);
+        if (Zoltan_Set_Param(zz, param.first, param.second.c_str()) != ZOLTAN_OK)
+            fail("Zoltan refuses %s", param.first);
     Zoltan_Set_Num_Obj_Fn(zz, num_objects, &points);
     Zoltan_Set_Obj_List_Fn(zz, object_list, &numbering);
     Zoltan_Set_Num_Geom_Fn(zz, num_dimensions, nullptr);
@@ -229,7 +233,8 @@ long long edge_cut(const Points& points, const std::vector<int>& parts) {
     std::vector<Pair> arcs;
     arcs.reserve(points.nbs.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        for (std::uint64_t k = points.nb_begin[i]; k < points.nb_begin[i + 1]; ++k) arcs.push_back({points.nbs[k], parts[i]});
+        for (std::uint64_t k = points.nb_begin[i]; k < points.nb_begin[i + 1]; ++k)
+            arcs.push_back({points.nbs[k], parts[i]});
     long long crossing = 0;
     for (const Pair& arc : exchange(arcs)) {
         const auto found = std::lower_bound(directory.begin(), directory.end(), Pair{arc[0], INT32_MIN});

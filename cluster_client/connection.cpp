@@ -1,10 +1,11 @@
+#include "cluster_client/connection.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 
-#include "cluster_client/connection.h"
 #include "cluster_client/hdfs.h"
 #include "cluster_client/namespace_path.h"
 

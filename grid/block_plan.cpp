@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/stdout_line.h"
 #include "grid/str_worker.h"
+#include "runtime/stdout_line.h"
 
 namespace {
 constexpr int kGiantSize = 1000000000;

@@ -7,11 +7,11 @@
 
 // Placement of whole blocks on workers, largest block first onto the least-loaded worker.
 struct BlockPlan {
-    hash_map<int, int> blk2slv;       // block id -> worker
-    std::vector<int> worker_blocks;   // blocks placed per worker
-    std::vector<int> worker_loads;    // vertices placed per worker
+    hash_map<int, int> blk2slv;         // block id -> worker
+    std::vector<int> worker_blocks;     // blocks placed per worker
+    std::vector<int> worker_loads;      // vertices placed per worker
     hash_map<int, int> size_histogram;  // power of ten -> blocks below it and at or above the previous one
-    int giant_blocks = 0;             // blocks of 10^9 vertices or more, beyond the int bounds
+    int giant_blocks = 0;               // blocks of 10^9 vertices or more, beyond the int bounds
 };
 
 // block_sizes: block id -> vertex count over all workers; only non-empty blocks have an entry.

@@ -1,11 +1,11 @@
 #include <vector>
 
-#include "runtime/id_table.h"
 #include "grid/owner_by_id.h"
 #include "grid/str_worker.h"
 #include "runtime/all_to_all.h"
-#include "runtime/stdout_line.h"
+#include "runtime/id_table.h"
 #include "runtime/scoped_timers.h"
+#include "runtime/stdout_line.h"
 #include "runtime/worker_identity.h"
 
 namespace {

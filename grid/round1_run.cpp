@@ -72,7 +72,8 @@ void STRWorker::load_assigned_files(const WorkerParams& params) {
 
 void STRWorker::spread_by_id() {
     const int workers = _num_workers;
-    redistribute(vertices, [workers](const STRVertex* v) { return owner_by_id(v->id, workers); }, VertexWire::kById);
+    redistribute(
+        vertices, [workers](const STRVertex* v) { return owner_by_id(v->id, workers); }, VertexWire::kById);
 }
 
 void STRWorker::cut_into_blocks() {
@@ -96,10 +97,13 @@ void STRWorker::move_to_block_workers() {
     master_line("SYNC VERTICES ......");
     StepTimer step("SYNC done in ", " seconds");
     const hash_map<int, int>& placement = blk2slv;
-    redistribute(vertices, [&placement](const STRVertex* v) {
-        const int* worker = placement.find(v->blk_id);
-        return worker ? *worker : 0;
-    }, VertexWire::kByBlock);
+    redistribute(
+        vertices,
+        [&placement](const STRVertex* v) {
+            const int* worker = placement.find(v->blk_id);
+            return worker ? *worker : 0;
+        },
+        VertexWire::kByBlock);
     group_by_block(vertices, nx * ny);
 }
 

@@ -20,8 +20,7 @@ bool skip_weight(const char*& p) {
 bool read_plain_part_line(const char* text, int num_workers, PartLine& line, std::string& pairs) {
     const char* p = text;
     if (!read_plain_int(p, ' ', -kMaxVertexId, kMaxVertexId, line.id) ||
-        !read_plain_int(p, ' ', INT_MIN, INT_MAX, line.blk_id) ||
-        !read_plain_int(p, '\t', INT_MIN, INT_MAX, line.wid))
+        !read_plain_int(p, ' ', INT_MIN, INT_MAX, line.blk_id) || !read_plain_int(p, '\t', INT_MIN, INT_MAX, line.wid))
         return false;
     line.entries.clear();
     pairs.clear();

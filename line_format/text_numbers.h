@@ -21,7 +21,8 @@ inline long parse_long(const char* begin, const char* end) {
     std::uint64_t magnitude = 0;
     // 18 digits stay below 10^18 and cannot reach the limit: only longer runs are checked.
     const char* unchecked_end = end - p > 18 ? p + 18 : end;
-    for (; p < unchecked_end && *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+    for (; p < unchecked_end && *p >= '0' && *p <= '9'; ++p)
+        magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
     bool saturated = false;
     for (; p < end && *p >= '0' && *p <= '9'; ++p) {
         const unsigned digit = static_cast<unsigned>(*p - '0');
@@ -39,7 +40,8 @@ namespace text_numbers_detail {
 // -?[0-9]+(\.[0-9]*)? with at most 15 digits, as an exact integer over an exact power of ten,
 // whose quotient IEEE division rounds correctly, as strtod does; false for any other token.
 inline bool parse_short_decimal(const char* begin, const char* end, double& value) {
-    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = begin;
     const bool negative = p < end && *p == '-';
     if (negative) ++p;

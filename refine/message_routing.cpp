@@ -36,7 +36,8 @@ void for_each_arrival(const std::vector<STR2Vertex*>& vertices, int me,
 
 }  // namespace
 
-void address_messages(const std::vector<STR2Vertex*>& vertices, int me, std::vector<std::vector<Round2Message>>& slots) {
+void address_messages(const std::vector<STR2Vertex*>& vertices, int me,
+                      std::vector<std::vector<Round2Message>>& slots) {
     auto out_block = [](const STR2Vertex* v) {
         const std::size_t in_block = static_cast<std::size_t>(v->split + 1);
         return ArrayView<triplet>(v->edges.begin() + in_block, v->edges.size() - in_block);

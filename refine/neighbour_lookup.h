@@ -27,7 +27,8 @@ public:
             return unknown;
         }
         // The last position among the entries of this id.
-        auto after = std::upper_bound(index_.begin(), index_.end(), std::make_pair(id, static_cast<int>(entries_.size())));
+        auto after =
+            std::upper_bound(index_.begin(), index_.end(), std::make_pair(id, static_cast<int>(entries_.size())));
         if (after == index_.begin() || (after - 1)->first != id) return unknown;
         return entries_[(after - 1)->second];
     }

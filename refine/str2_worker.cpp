@@ -3,9 +3,9 @@
 
 #include "line_format/blank_line.h"
 #include "refine/block_relabeling.h"
-#include "runtime/stdout_line.h"
 #include "runtime/globals.h"
 #include "runtime/scoped_timers.h"
+#include "runtime/stdout_line.h"
 #include "runtime/worker_identity.h"
 #include "storage/load_lines.h"
 
@@ -21,10 +21,13 @@ STR2Worker::~STR2Worker() {
 
 void STR2Worker::load_graph(const char* path) {
     input_path = path;
-    load_lines(path, [this](char* line, int length, long long number) {
-        input_line_number = static_cast<int>(number);
-        if (!is_blank_line(line, static_cast<std::size_t>(length))) vertices.push_back(toVertex(line));
-    }, "a round-1 output line");
+    load_lines(
+        path,
+        [this](char* line, int length, long long number) {
+            input_line_number = static_cast<int>(number);
+            if (!is_blank_line(line, static_cast<std::size_t>(length))) vertices.push_back(toVertex(line));
+        },
+        "a round-1 output line");
     input_path = "";
     input_line_number = 0;
 }

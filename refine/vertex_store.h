@@ -37,7 +37,8 @@ public:
         const std::size_t n = vertices.size();
         // Where the entries and the text of the vertex moving to k start.
         std::vector<Start> first(n + 1, Start{0, 0});
-        for (std::size_t i = 0; i < n; ++i) first[moved_to[i] + 1] = Start{vertices[i]->edges.size(), vertices[i]->line.size};
+        for (std::size_t i = 0; i < n; ++i)
+            first[moved_to[i] + 1] = Start{vertices[i]->edges.size(), vertices[i]->line.size};
         for (std::size_t k = 0; k < n; ++k) {
             first[k + 1].entries += first[k].entries;
             first[k + 1].text += first[k].text;
@@ -67,7 +68,8 @@ public:
             triplet* const copied_entries = placed_entries + at.entries;
             std::copy(v->edges.begin(), v->edges.end(), copied_entries);
             copy->edges = ArrayView<triplet>(copied_entries, v->edges.size());
-            copy->line.text = std::copy(v->line.text, v->line.text + v->line.size, placed_text + at.text) - v->line.size;
+            copy->line.text =
+                std::copy(v->line.text, v->line.text + v->line.size, placed_text + at.text) - v->line.size;
         }
         for (std::size_t k = 0; k < n; ++k) vertices[k] = placed + k;
         records_ = std::move(records);

@@ -43,43 +43,97 @@ inline void check_bulk_size(std::uint64_t bytes) {
 
 // ---- scalars
 
-inline ibinstream& operator<<(ibinstream& m, char c) { m.raw_value(c); return m; }
-inline obinstream& operator>>(obinstream& m, char& c) { c = m.raw_value<char>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, char c) {
+    m.raw_value(c);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, char& c) {
+    c = m.raw_value<char>();
+    return m;
+}
 
-inline ibinstream& operator<<(ibinstream& m, bool b) { m.raw_value(b); return m; }
+inline ibinstream& operator<<(ibinstream& m, bool b) {
+    m.raw_value(b);
+    return m;
+}
 inline obinstream& operator>>(obinstream& m, bool& b) {
     b = m.raw_value<char>() != 0;
     return m;
 }
 
-inline ibinstream& operator<<(ibinstream& m, int i) { m.raw_value(i); return m; }
-inline obinstream& operator>>(obinstream& m, int& i) { i = m.raw_value<int>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, int i) {
+    m.raw_value(i);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, int& i) {
+    i = m.raw_value<int>();
+    return m;
+}
 
-inline ibinstream& operator<<(ibinstream& m, std::size_t n) { m.raw_value(n); return m; }
-inline obinstream& operator>>(obinstream& m, std::size_t& n) { n = m.raw_value<std::size_t>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, std::size_t n) {
+    m.raw_value(n);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, std::size_t& n) {
+    n = m.raw_value<std::size_t>();
+    return m;
+}
 
-inline ibinstream& operator<<(ibinstream& m, double d) { m.raw_value(d); return m; }
-inline obinstream& operator>>(obinstream& m, double& d) { d = m.raw_value<double>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, double d) {
+    m.raw_value(d);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, double& d) {
+    d = m.raw_value<double>();
+    return m;
+}
 
 // ---- records
 
-inline ibinstream& operator<<(ibinstream& m, const triplet& t) { m.raw_value(t); return m; }
-inline obinstream& operator>>(obinstream& m, triplet& t) { t = m.raw_value<triplet>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, const triplet& t) {
+    m.raw_value(t);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, triplet& t) {
+    t = m.raw_value<triplet>();
+    return m;
+}
 
-inline ibinstream& operator<<(ibinstream& m, const msgpair<int, triplet>& p) { m.raw_value(p); return m; }
+inline ibinstream& operator<<(ibinstream& m, const msgpair<int, triplet>& p) {
+    m.raw_value(p);
+    return m;
+}
 inline obinstream& operator>>(obinstream& m, msgpair<int, triplet>& p) {
     p = m.raw_value<msgpair<int, triplet>>();
     return m;
 }
 
-inline ibinstream& operator<<(ibinstream& m, const intpair& p) { m.raw_value(p); return m; }
-inline obinstream& operator>>(obinstream& m, intpair& p) { p = m.raw_value<intpair>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, const intpair& p) {
+    m.raw_value(p);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, intpair& p) {
+    p = m.raw_value<intpair>();
+    return m;
+}
 
-inline ibinstream& operator<<(ibinstream& m, const inttriplet& t) { m.raw_value(t); return m; }
-inline obinstream& operator>>(obinstream& m, inttriplet& t) { t = m.raw_value<inttriplet>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, const inttriplet& t) {
+    m.raw_value(t);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, inttriplet& t) {
+    t = m.raw_value<inttriplet>();
+    return m;
+}
 
-inline ibinstream& operator<<(ibinstream& m, const vwpair& p) { m.raw_value(p); return m; }
-inline obinstream& operator>>(obinstream& m, vwpair& p) { p = m.raw_value<vwpair>(); return m; }
+inline ibinstream& operator<<(ibinstream& m, const vwpair& p) {
+    m.raw_value(p);
+    return m;
+}
+inline obinstream& operator>>(obinstream& m, vwpair& p) {
+    p = m.raw_value<vwpair>();
+    return m;
+}
 
 // ---- strings
 

@@ -25,18 +25,14 @@ PhaseTimer::PhaseTimer(RoundPhase phase) : phase_(phase) {
 PhaseTimer::~PhaseTimer() {
     stop_timer(TIMER_PHASE);
     switch (phase_) {
-        case RoundPhase::kLoad:
-            print_total("Load Time", TIMER_PHASE);
-            break;
+        case RoundPhase::kLoad: print_total("Load Time", TIMER_PHASE); break;
         case RoundPhase::kComputation:
             print_total("Communication Time", TIMER_COMM);
             print_total("- Serialization Time", TIMER_SERIALIZE);
             print_total("- Transfer Time", TIMER_TRANSFER);
             print_total("Total Computational Time", TIMER_PHASE);
             break;
-        case RoundPhase::kDump:
-            print_total("Dump Time", TIMER_PHASE);
-            break;
+        case RoundPhase::kDump: print_total("Dump Time", TIMER_PHASE); break;
     }
 }
 

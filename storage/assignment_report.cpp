@@ -17,4 +17,3 @@ void reportAssignment(std::vector<std::string>* assignment, int num_slaves) { re
 void reportAssignment(std::vector<std::vector<std::string>>* assignment) {
     report_lists(assignment->data(), _num_workers);
 }
-

@@ -11,7 +11,7 @@
 namespace {
 // One storage write takes a 32-bit count.
 constexpr std::size_t kMaxBlock = std::numeric_limits<int32_t>::max();
-}
+}  // namespace
 
 BufferedWriter::BufferedWriter(const char* path, hdfsFS fs)
     : fs(fs), target(path), worker_tag(-1), next_part(0), file(getWHandle(path, fs)) {}

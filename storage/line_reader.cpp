@@ -50,8 +50,7 @@ void LineReader::append(const char* bytes, int n) {
 void LineReader::too_long() const {
     const long long number = line_number + 1;
     const char* name = path ? path : "the input";
-    if (line_kind)
-        fatal_error("Line %lld of %s, %s, is %d bytes or longer!\n", number, name, line_kind, kMaxLine);
+    if (line_kind) fatal_error("Line %lld of %s, %s, is %d bytes or longer!\n", number, name, line_kind, kMaxLine);
     fatal_error("Line %lld of %s is %d bytes or longer!\n", number, name, kMaxLine);
 }
 

@@ -55,8 +55,14 @@ std::optional<GeneratorOptions> parse_generator_options(int argc, char** argv, i
             exit_code = 0;
             return std::nullopt;
         }
-        if (std::strcmp(flag, "--sparse-ids") == 0) { options.sparse_ids = true; continue; }
-        if (std::strcmp(flag, "--int-weights") == 0) { options.integer_weights = true; continue; }
+        if (std::strcmp(flag, "--sparse-ids") == 0) {
+            options.sparse_ids = true;
+            continue;
+        }
+        if (std::strcmp(flag, "--int-weights") == 0) {
+            options.integer_weights = true;
+            continue;
+        }
         if (i + 1 >= argc) return fail("missing value after ", flag);
         const char* value = argv[++i];
         int64_t number = 0;
@@ -65,7 +71,8 @@ std::optional<GeneratorOptions> parse_generator_options(int argc, char** argv, i
         } else if (std::strcmp(flag, "--metis") == 0) {
             options.metis_path = value;
         } else if (std::strcmp(flag, "--negative-share") == 0) {
-            if (!parse_double(value, options.negative_share) || !(options.negative_share >= 0.0 && options.negative_share <= 1.0))
+            if (!parse_double(value, options.negative_share) ||
+                !(options.negative_share >= 0.0 && options.negative_share <= 1.0))
                 return fail("bad share: ", value);
         } else if (!parse_int64(value, number)) {
             return fail("bad number: ", value);

@@ -11,7 +11,7 @@ namespace {
 struct CellGrid {
     int64_t side = 1;  // cells per axis
     int64_t cell_width = 1;
-    std::vector<int64_t> start;  // side * side + 1 offsets into the arrays below
+    std::vector<int64_t> start;   // side * side + 1 offsets into the arrays below
     std::vector<int32_t> points;  // point indices, cell by cell
     std::vector<int64_t> x;       // their coordinates in the same order, for cache-friendly scans
     std::vector<int64_t> y;

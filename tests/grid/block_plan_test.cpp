@@ -1,9 +1,9 @@
+#include "grid/block_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
-
-#include "grid/block_plan.h"
 
 namespace {
 
@@ -40,10 +40,12 @@ TEST(GreedyPlan, TwoWorkerExample) {
 
 TEST(GreedyPlan, HistogramBoundsAndTheirOrder) {
     // One block per bound, powers of ten themselves counted under the next bound.
+    // clang-format off
     const BlockPlan plan =
         plan_blocks(sizes({{0, 9}, {1, 10}, {2, 100}, {3, 9999}, {4, 99999}, {5, 100000}, {6, 1000000},
                            {7, 10000000}, {8, 100000000}, {9, 999999999}, {10, 1000000000}}),
                     1);
+    // clang-format on
     std::ostringstream expected;
     expected << "* block size histogram:\n"
              << "|V|<10: 1 blocks\n"

@@ -56,7 +56,8 @@ TEST(Redistribution, ByIdOrdersBinsByWorkerAndKeepsWhatItCarries) {
         EXPECT_EQ(v->x, i % workers);
         EXPECT_EQ(as_vector(v->nbs()), (std::vector<int>{i, -i}));
         EXPECT_EQ(as_vector(v->weights()), (std::vector<double>{i / 2.0, -i / 2.0}));
-        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::kUnknownBlock, STRVertex::kUnknownBlock}));
+        EXPECT_EQ(as_vector(v->nb_info()),
+                  (std::vector<std::uint8_t>{STRVertex::kUnknownBlock, STRVertex::kUnknownBlock}));
         EXPECT_EQ(std::string(v->line().begin(), v->line().end()), i % 2 ? "vertex " + std::to_string(v->id) : "");
         // Bins come in worker order, each in its sender's order.
         EXPECT_TRUE(v->x > last_creator || (v->x == last_creator && v->y > last_index));
@@ -77,7 +78,8 @@ TEST(Redistribution, ByBlockKeepsBlocksAndLine) {
         v->nb_info()[1] = static_cast<std::uint8_t>(id % 16);
         worker.vertices.push_back(v);
     }
-    redistribute(worker.vertices, [workers](const STRVertex* v) { return (v->blk_id * 3) % workers; }, VertexWire::kByBlock);
+    redistribute(
+        worker.vertices, [workers](const STRVertex* v) { return (v->blk_id * 3) % workers; }, VertexWire::kByBlock);
 
     EXPECT_EQ(all_sum(static_cast<int>(worker.vertices.size())), 60);
     for (const STRVertex* v : worker.vertices) {
@@ -86,7 +88,8 @@ TEST(Redistribution, ByBlockKeepsBlocksAndLine) {
         EXPECT_EQ((v->blk_id * 3) % workers, me);
         EXPECT_EQ(as_vector(v->nbs()), (std::vector<int>{id + 1, id + 2}));
         EXPECT_EQ(as_vector(v->weights()), (std::vector<double>{(id + 1) / 2.0, (id + 2) / 2.0}));
-        EXPECT_EQ(as_vector(v->nb_info()), (std::vector<std::uint8_t>{STRVertex::kUnknownBlock, static_cast<std::uint8_t>(id % 16)}));
+        EXPECT_EQ(as_vector(v->nb_info()),
+                  (std::vector<std::uint8_t>{STRVertex::kUnknownBlock, static_cast<std::uint8_t>(id % 16)}));
         EXPECT_EQ(std::string(v->line().begin(), v->line().end()), id % 2 ? "line " + std::to_string(id) : "");
     }
 }

@@ -1,4 +1,6 @@
 // The round-1 worker's lines: an input line read, the part-file line written, a vertex moved.
+#include "grid/round1_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,12 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
-#include <string>
 #include <vector>
 
-#include "grid/round1_lines.h"
 #include "runtime/codec.h"
 #include "storage/cluster_access.h"
 
@@ -108,14 +109,17 @@ TEST_F(Round1Lines, WritesTheNeighboursOfTheLine) {
         {"5 1 2\t6 1.5 7", {3, 2}, "5 9 0\t6 1.500000 3 1 7 0.000000 2 2 \n"},
         {"5 1 2\t6 1e-7 7 0.0000005", {3, 2}, "5 9 0\t6 0.000000 3 1 7 0.000000 2 2 \n"},
         {"5 1 2\t6 -0.0078125 7 123456789.5", {3, 2}, "5 9 0\t6 -0.007812 3 1 7 123456789.500000 2 2 \n"},
-        {"5 1 2\t6 803 7 2012.634165 8 9.975111517296439", {3, 2, 6},
+        {"5 1 2\t6 803 7 2012.634165 8 9.975111517296439",
+         {3, 2, 6},
          "5 9 0\t6 803.000000 3 1 7 2012.634165 2 2 8 9.975112 6 2 \n"},
         // An unknown neighbour never hides the information of neighbour 0.
         {"5 1 2\t0 1.5 9 2.5", {3, -1}, "5 9 0\t0 1.500000 3 1 9 2.500000 0 0 \n"},
         {"5 1 2\t9 2.5 0 1.5", {-1, 3}, "5 9 0\t9 2.500000 0 0 0 1.500000 3 1 \n"},
         // The line seen by white-space words differs from the parsed list: neighbours are matched
         // by id, still each with its own information.
-        {"5 1 2 8 1\t0 1.5 8 2.5 11 3", {3, 6, -1}, "5 9 0\t8 1.000000 6 2 0 1.500000 3 1 8 2.500000 6 2 11 3.000000 0 0 \n"},
+        {"5 1 2 8 1\t0 1.5 8 2.5 11 3",
+         {3, 6, -1},
+         "5 9 0\t8 1.000000 6 2 0 1.500000 3 1 8 2.500000 6 2 11 3.000000 0 0 \n"},
         {"5 1.0 2.0\t6 1.5\v7 2", {3, 4}, "5 9 0\t6 1.500000 3 1 7 2.000000 0 0 \n"},
         {"5 1.0\t2.0 3 4", {}, "5 9 0\t3 4.000000 0 0 \n"},
         {"5 1.0\t2.0 3", {}, "5 9 0\t3 0.000000 0 0 \n"},
@@ -231,7 +235,9 @@ TEST_F(Round1Lines, MalformedLinesEndTheJobNamingFileAndLine) {
         {"1 0 0\n2 1 1\t1 1\t99999999999 1\n", "out of range .* on line 2 of /bad"},
         {"5 1.0 2.0 -2147483648 1.5\n", "out of range .* on line 1 of /bad"},
         // A NUL byte never hides a line as blank nor cuts its neighbours.
-        {"1 0 0\t2 1.0\n2 1 1\t1 1.0\n\0" "3 2 2\t1 1.0\n"s, "Line 3 of /bad holds a NUL byte"},
+        {"1 0 0\t2 1.0\n2 1 1\t1 1.0\n\0"
+         "3 2 2\t1 1.0\n"s,
+         "Line 3 of /bad holds a NUL byte"},
         {"1 0 0\t2 1.0\0 3 1.0\n"s, "Line 1 of /bad holds a NUL byte"},
     };
     for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "grid/sort_tile_cuts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "grid/block_id.h"
-#include "grid/sort_tile_cuts.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TEST(BlockId, ColumnsRowsAndTheirEdges) {
         double x, y;
         int block;
     } cases[] = {
+        // clang-format off
         {2.0, 20.0, 5},   // equal to a cut value: the lower column and row
         {1.5, 45.0, 7},   // above the last y cut: the last row
         {1.5, 40.0, 7},   // equal to the last y cut: that value's row
@@ -72,6 +74,7 @@ TEST(BlockId, ColumnsRowsAndTheirEdges) {
         {9.0, 1.5, 15},
         {nan, 0.5, 13},   // NaN x: the last column
         {0.0, nan, 3},    // NaN y: the last row
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(block_id(c.x, c.y, xsplit, ysplit, 4, 4), c.block) << c.x << ", " << c.y;
     // Without any cut value everything lands in the last cell.

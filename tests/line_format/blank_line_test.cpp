@@ -1,9 +1,9 @@
 // Which lines of a vertex file carry no vertex.
+#include "line_format/blank_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "line_format/blank_line.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Reading a round-1 part-file line: the general reading and the fast one for the form round 1 writes.
+#include "line_format/part_line.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "line_format/part_line.h"
 #include "line_format/part_line_fast_path.h"
 
 namespace {
@@ -40,8 +41,8 @@ TEST(PartLine, ReadsTheLeadingNumbersAndOneEntryPerNeighbourGroup) {
 }
 
 TEST(PartLine, TheNeighbourBlockIsADoubleTruncatedTowardZero) {
-    const std::vector<std::pair<const char*, int>> cases = {
-        {"3", 3}, {"3.9", 3}, {"-3.9", -3}, {"1e2", 100}, {"x", 0}, {"2147483647.5", 2147483647}};
+    const std::vector<std::pair<const char*, int>> cases = {{"3", 3},     {"3.9", 3}, {"-3.9", -3},
+                                                            {"1e2", 100}, {"x", 0},   {"2147483647.5", 2147483647}};
     for (const auto& [token, block] : cases) {
         const Parsed p = parse(std::string("1 0 0\t2 1.0 ") + token + " 0 ");
         ASSERT_EQ(p.fault, PartLineFault::kNone) << token;
@@ -95,14 +96,14 @@ TEST(PlainPartLine, ReadsWhatTheGeneralReadingReadsAndDeclinesEveryOtherForm) {
         {"12 5 3\t7 1.500000 5 3 -8 0.250000 9 1 ", true},
         {"5 1 2\t", true},
         {"-2147483647 -2147483648 2147483647\t2147483647 -999999999.999999 -2147483648 0 0 0.000000 0 3 ", true},
-        {"5 1 2\t-0 1.000000 0 0 ", false},     // a neighbour id written otherwise than "%d" does
+        {"5 1 2\t-0 1.000000 0 0 ", false},  // a neighbour id written otherwise than "%d" does
         {"5 1 2\t07 1.000000 0 0 ", false},
         {"5 1 2\t+7 1.000000 0 0 ", false},
-        {"5 1 2\t7 1.5 0 0 ", false},           // a weight written otherwise than "%f" does
+        {"5 1 2\t7 1.5 0 0 ", false},  // a weight written otherwise than "%f" does
         {"5 1 2\t7 01.500000 0 0 ", false},
         {"5 1 2\t7 1234567890.000000 0 0 ", false},
         {"5 1 2\t7 -0.000000 0 0 ", true},
-        {"5 1 2\t7 1.000000 0 0", false},       // no blank after the last group
+        {"5 1 2\t7 1.000000 0 0", false},  // no blank after the last group
         {"5 1 2\t7 1.000000 0 0  ", false},
         {"5 1 2\t7  1.000000 0 0 ", false},
         {"5 1 2\t7 1.000000\t0 0 ", false},
@@ -111,8 +112,8 @@ TEST(PlainPartLine, ReadsWhatTheGeneralReadingReadsAndDeclinesEveryOtherForm) {
         {" 5 1 2\t", false},
         {"5 1 2", false},
         {"5 1 2 3\t", false},
-        {"5 1 2\t7 1.000000 0.5 0 ", false},    // a block read as a double
-        {"5 1 2\t7 1.000000 0 4 ", false},      // worker out of range: the general reading reports it
+        {"5 1 2\t7 1.000000 0.5 0 ", false},  // a block read as a double
+        {"5 1 2\t7 1.000000 0 4 ", false},    // worker out of range: the general reading reports it
         {"5 1 2\t2147483648 1.000000 0 0 ", false},
         {"5 1 2\t7 1.000000 0 ", false},
     };

@@ -1,4 +1,6 @@
 // The number texts of the line formats against the C functions whose results they give.
+#include "line_format/text_numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "line_format/fixed_format.h"
-#include "line_format/text_numbers.h"
 
 namespace {
 
@@ -30,11 +31,13 @@ std::string printf_fixed6(double w) {
 TEST(FixedFormat, MatchesPrintfOnEdgeValues) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
     const std::vector<double> weights = {
         0.0, -0.0, 0.5, 2.0, 1e-7, -1e-7, 0.0000005, 0.0000015, 0.0000025, 0.0078125, -0.0078125, 0.1234565,
         1.0000005, 2.5e-6, 123456789.1234565, 1e15, 1e22, 1e300, -1e300, std::numeric_limits<double>::max(),
         -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
         std::numeric_limits<double>::denorm_min(), inf, -inf, nan, -nan, 36946.0, 0.090792, 4294967296.5};
+    // clang-format on
     for (double w : weights) EXPECT_EQ(fixed6(w), printf_fixed6(w)) << w;
     EXPECT_LE(fixed6(-std::numeric_limits<double>::max()).size(), static_cast<std::size_t>(kMaxFixedChars));
 }
@@ -56,10 +59,39 @@ TEST(FixedFormat, MatchesPrintfOnManyValues) {
 
 TEST(ParseNumbers, DoubleMatchesStrtod) {
     const std::vector<std::string> tokens = {
-        "0",      "1.0",     "-2.5",   "+3.25",  ".5",     "-.5",       "1e5",       "1e",       "1.5e+",
-        "2.5E-3", "0x1p3",   "-0x10",  "0x",     "inf",    "-inf",      "infinity",  "nan",      "abc",
-        "",       "-",       ".",      "1e400",  "-1e400", "1e-320",    "4.9e-324",  "12abc",    "007",
-        "1.5\r",  "\t2.75",  " 3",     "-73500016", "40300009", "0.1234567890123456789012345678901234567890",
+        "0",
+        "1.0",
+        "-2.5",
+        "+3.25",
+        ".5",
+        "-.5",
+        "1e5",
+        "1e",
+        "1.5e+",
+        "2.5E-3",
+        "0x1p3",
+        "-0x10",
+        "0x",
+        "inf",
+        "-inf",
+        "infinity",
+        "nan",
+        "abc",
+        "",
+        "-",
+        ".",
+        "1e400",
+        "-1e400",
+        "1e-320",
+        "4.9e-324",
+        "12abc",
+        "007",
+        "1.5\r",
+        "\t2.75",
+        " 3",
+        "-73500016",
+        "40300009",
+        "0.1234567890123456789012345678901234567890",
         "179769313486231570000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -89,24 +121,58 @@ TEST(ParseNumbers, DoubleMatchesStrtod) {
 }
 
 TEST(ParseNumbers, LongMatchesStrtol) {
-    const std::vector<std::string> tokens = {"0",           "42",          "-42",        "+7",
-                                             "\t-9",        "\r12",        "12abc",      "abc",
-                                             "",            "-",           "2147483647", "-2147483647",
-                                             "2147483648",  "-2147483648", "9223372036854775807",
-                                             "9223372036854775808", "-9223372036854775808",
-                                             "-9223372036854775809", "99999999999999999999999", "0007",
-                                             "999999999999999999", "-1000000000000000000",
-                                             "0000000000000000009223372036854775808", "\v\f 5"};
+    const std::vector<std::string> tokens = {"0",
+                                             "42",
+                                             "-42",
+                                             "+7",
+                                             "\t-9",
+                                             "\r12",
+                                             "12abc",
+                                             "abc",
+                                             "",
+                                             "-",
+                                             "2147483647",
+                                             "-2147483647",
+                                             "2147483648",
+                                             "-2147483648",
+                                             "9223372036854775807",
+                                             "9223372036854775808",
+                                             "-9223372036854775808",
+                                             "-9223372036854775809",
+                                             "99999999999999999999999",
+                                             "0007",
+                                             "999999999999999999",
+                                             "-1000000000000000000",
+                                             "0000000000000000009223372036854775808",
+                                             "\v\f 5"};
     for (const std::string& t : tokens)
         EXPECT_EQ(parse_long(t.data(), t.data() + t.size()), std::strtol(t.c_str(), nullptr, 10)) << t;
 }
 
 TEST(WeightText, IsWhatPrintfWritesForTheDoubleStrtodReads) {
-    std::vector<std::string> tokens = {"1.500000",   "0.000000",     "-0.000000",  "2",         "1e-7",
-                                       "0.0000005",  "0.0000015",    "123456789.123456", "999999999.999999",
-                                       "1234567890.123456", "01.500000", "1.5",    "-2.25",     "abc",
-                                       "",           "1e308",        "-1.7976931348623157e308", "inf", "-nan",
-                                       "0x1p-3",     "12abc",        "+1.000000",  "4.0000005"};
+    std::vector<std::string> tokens = {"1.500000",
+                                       "0.000000",
+                                       "-0.000000",
+                                       "2",
+                                       "1e-7",
+                                       "0.0000005",
+                                       "0.0000015",
+                                       "123456789.123456",
+                                       "999999999.999999",
+                                       "1234567890.123456",
+                                       "01.500000",
+                                       "1.5",
+                                       "-2.25",
+                                       "abc",
+                                       "",
+                                       "1e308",
+                                       "-1.7976931348623157e308",
+                                       "inf",
+                                       "-nan",
+                                       "0x1p-3",
+                                       "12abc",
+                                       "+1.000000",
+                                       "4.0000005"};
     std::mt19937_64 random(7);
     for (int i = 0; i < 20000; ++i) {
         char text[64];

@@ -13,9 +13,8 @@
 #include "refine/edge_split.h"
 #include "refine/message_routing.h"
 #include "refine/triplet_message_buffer.h"
-#include "refine/vertex_store.h"
 #include "refine/vertex_positions.h"
-
+#include "refine/vertex_store.h"
 #include "tests/refine/triplet_compare.h"
 
 namespace {
@@ -340,7 +339,8 @@ TEST(VertexStore, MovingIntoOrderKeepsEveryVertexWholeWhileItsOldStorageIsGivenB
     }
     // Two blocks, each turned around.
     std::vector<int> moved_to(kVertices);
-    for (int i = 0; i < kVertices; ++i) moved_to[i] = i < kVertices / 2 ? kVertices / 2 - 1 - i : kVertices - 1 - (i - kVertices / 2);
+    for (int i = 0; i < kVertices; ++i)
+        moved_to[i] = i < kVertices / 2 ? kVertices / 2 - 1 - i : kVertices - 1 - (i - kVertices / 2);
     store.move_into_order(vertices, moved_to);
     for (int i = 0; i < kVertices; ++i) {
         const STR2Vertex* v = vertices[moved_to[i]];

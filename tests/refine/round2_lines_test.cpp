@@ -1,4 +1,6 @@
 // The round-2 worker's lines: a round-1 part-file line read, the round-2 line written with the text of printf.
+#include "refine/round2_lines.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "refine/round2_lines.h"
 #include "runtime/worker_identity.h"
 #include "storage/cluster_access.h"
 #include "tests/support/local_files.h"
@@ -89,9 +90,7 @@ TEST_F(Round2Lines, LinesInTheFormOfRoundOneAndAnyOtherAreWrittenAlike) {
     }
 }
 
-TEST_F(Round2Lines, AVertexWithoutNeighboursIsItsNumbersAndATab) {
-    EXPECT_EQ(written("5 1 0\t", {}, 3), "5 3 0\t\n");
-}
+TEST_F(Round2Lines, AVertexWithoutNeighboursIsItsNumbersAndATab) { EXPECT_EQ(written("5 1 0\t", {}, 3), "5 3 0\t\n"); }
 
 TEST_F(Round2Lines, RepeatedAndSilentNeighbours) {
     // 7 listed twice keeps each weight and the same block; 8 sent nothing; the last of the two

@@ -75,8 +75,8 @@ TEST(WireEncoding, EveryTypeRoundTrips) {
     const std::vector<std::vector<double>> nested{{1.0}, {}, {2.0, 3.0}};
     const std::vector<std::string> strings{"", "x y", std::string(5000, 'z')};
     const std::vector<msgpair<int, triplet>> messages{{1, {2, 3, 4}}, {-5, {6, 7, 8}}};
-    m << 'q' << false << -42 << std::size_t{1} << 3.25 << doubles << nested << strings << messages
-      << intpair{-1, 1} << inttriplet{7, 8, 9} << vwpair{10, 11};
+    m << 'q' << false << -42 << std::size_t{1} << 3.25 << doubles << nested << strings << messages << intpair{-1, 1}
+      << inttriplet{7, 8, 9} << vwpair{10, 11};
     obinstream in = reader_of(m);
     char c;
     bool b;

@@ -105,7 +105,8 @@ TEST(ScopedTimers, PhasesZeroWhatTheirLinesCoverAndTheMasterPrintsTheirTotals) {
     };
     const Case cases[] = {
         {RoundPhase::kLoad, true, {"Load Time"}},
-        {RoundPhase::kComputation, true,
+        {RoundPhase::kComputation,
+         true,
          {"Communication Time", "- Serialization Time", "- Transfer Time", "Total Computational Time"}},
         {RoundPhase::kDump, false, {"Dump Time"}},
     };
@@ -132,7 +133,10 @@ TEST(ScopedTimers, StepRestartsItsSlotAndClosesWithItsLines) {
     _my_rank = 0;
     charge(TIMER_STEP, 30);
     testing::internal::CaptureStdout();
-    { StepTimer step("SYNC done in ", " seconds"); usleep(10000); }
+    {
+        StepTimer step("SYNC done in ", " seconds");
+        usleep(10000);
+    }
     { StepTimer step("== DONE ==", "Time elapsed: ", " seconds"); }
     const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 3u);
@@ -148,8 +152,14 @@ TEST(ScopedTimers, StepRestartsItsSlotAndClosesWithItsLines) {
 TEST(ScopedTimers, OtherWorkersPrintNothingButStillTime) {
     _my_rank = 2;
     testing::internal::CaptureStdout();
-    { PhaseTimer phase(RoundPhase::kComputation); usleep(2000); }
-    { StepTimer step("== DONE ==", "", " seconds elapsed"); usleep(2000); }
+    {
+        PhaseTimer phase(RoundPhase::kComputation);
+        usleep(2000);
+    }
+    {
+        StepTimer step("== DONE ==", "", " seconds elapsed");
+        usleep(2000);
+    }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_GE(get_timer(TIMER_PHASE), 0.0015);
     EXPECT_GE(get_timer(TIMER_STEP), 0.0015);

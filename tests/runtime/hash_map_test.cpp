@@ -18,8 +18,8 @@ std::vector<int> keys_in_order(const hash_map<int, V>& m) {
 TEST(HashMap, PowersOfTenComeOutInBucketOrder) {
     hash_map<int, int> m;
     for (int bound : {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000}) m[bound] = 1;
-    EXPECT_EQ(keys_in_order(m), (std::vector<int>{10, 100000, 1000000000, 1000, 1000000, 10000000, 100, 100000000,
-                                                  10000}));
+    EXPECT_EQ(keys_in_order(m),
+              (std::vector<int>{10, 100000, 1000000000, 1000, 1000000, 10000000, 100, 100000000, 10000}));
 }
 
 TEST(HashMap, SmallBlockIdsAscendAndNewEntriesLeadTheirChain) {

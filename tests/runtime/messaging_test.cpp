@@ -1,6 +1,5 @@
 // Runs under the MPI launcher with 1 to 4 workers; every worker checks what it received.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>

@@ -73,23 +73,17 @@ TEST_F(DirCheckTest, OutputOverlappingTheInputIsRefusedWithNothingDeleted) {
         const char* output;
     };
     const Case overlapping[] = {
-        {"/in", "/in"},
-        {"/in", "//in/./"},
-        {"in/", "/in"},
-        {"/in", "/in/sub"},
-        {"/in/", "/in/../in//sub/"},
-        {"/in", "/"},
-        {"/in/.", "/x/.."},
-        {"/in/../old", "/old"},
+        {"/in", "/in"}, {"/in", "//in/./"}, {"in/", "/in"},         {"/in", "/in/sub"}, {"/in/", "/in/../in//sub/"},
+        {"/in", "/"},   {"/in/.", "/x/.."}, {"/in/../old", "/old"},
     };
     for (const Case& c : overlapping) {
         SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
         for (bool print : {true, false}) {
             CaptureStderr();
             EXPECT_EQ(dirCheck(c.input, c.output, print, true), -1);
-            EXPECT_EQ(GetCapturedStderr(), print ? std::string("Output path \"") + c.output + "\" overlaps input path \"" +
-                                                       c.input + "\"!\n"
-                                                 : "");
+            EXPECT_EQ(GetCapturedStderr(),
+                      print ? std::string("Output path \"") + c.output + "\" overlaps input path \"" + c.input + "\"!\n"
+                            : "");
             EXPECT_EQ(read_file(local("/in/part_0")), "input");
             EXPECT_EQ(entries_of(local("/in")), std::vector<std::string>{"part_0"});
             EXPECT_TRUE(untouched());
@@ -119,7 +113,8 @@ TEST_F(DirCheckTest, OutputOnlyFormAlwaysPrints) {
 
 TEST_F(DirCheckTest, FailedDeleteOrCreateEndsTheJob) {
     write_file(local("/plain"), "a file where a directory would go");
-    EXPECT_EXIT(dirCheck("/in", "/plain/out", true, false), ExitedWithCode(255), exactly("Failed to create folder /plain/out!\n"));
+    EXPECT_EXIT(dirCheck("/in", "/plain/out", true, false), ExitedWithCode(255),
+                exactly("Failed to create folder /plain/out!\n"));
     EXPECT_EXIT(dirCheck("/in", "/plain/out", false, false), ExitedWithCode(255), exactly(""));
     // The namespace root exists and can never be deleted.
     EXPECT_EXIT(dirCheck("/", true), ExitedWithCode(255), exactly("Error deleting /!\n"));

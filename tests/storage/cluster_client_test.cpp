@@ -29,7 +29,8 @@ protected:
         ASSERT_NE(hdfsCreateDirectory(fs, dir.c_str()), -1) << dir;
         hdfsFile f = hdfsOpenFile(fs, path, 0x41, 0, 0, 0);
         ASSERT_NE(f, nullptr) << path;
-        ASSERT_EQ(hdfsWrite(fs, f, bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+        ASSERT_EQ(hdfsWrite(fs, f, bytes.data(), static_cast<int32_t>(bytes.size())),
+                  static_cast<int32_t>(bytes.size()));
         ASSERT_EQ(hdfsFlush(fs, f), 0);
         hdfsCloseFile(fs, f);
     }
@@ -280,7 +281,8 @@ TEST_F(ClusterClientTest, SmallWritesReachTheFileAtFlushInOrder) {
     const std::string big(100000, 'b');
     std::string expected;
     for (const std::string& piece : {std::string("one "), big, std::string("two"), std::string()}) {
-        ASSERT_EQ(hdfsWrite(fs, f, piece.data(), static_cast<int32_t>(piece.size())), static_cast<int32_t>(piece.size()));
+        ASSERT_EQ(hdfsWrite(fs, f, piece.data(), static_cast<int32_t>(piece.size())),
+                  static_cast<int32_t>(piece.size()));
         expected += piece;
     }
     EXPECT_EQ(hdfsFlush(fs, f), 0);
@@ -367,7 +369,8 @@ TEST_F(ClusterClientTest, WorkersWriteFilesOfOneDirectoryAtOnce) {
     EXPECT_EQ(list("/out/deep/dir").size(), static_cast<std::size_t>(kWorkers * kFiles));
     for (int k = 0; k < kWorkers; ++k)
         for (int i = 0; i < kFiles; ++i)
-            EXPECT_EQ(read_file(local("/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i))), content(k, i));
+            EXPECT_EQ(read_file(local("/out/deep/dir/part_" + std::to_string(k) + "_" + std::to_string(i))),
+                      content(k, i));
 }
 
 TEST_F(ClusterClientTest, RacingDeletesOfOneTreeDoNotFailEachOther) {

@@ -69,9 +69,11 @@ TEST_F(DispatchTest, SeveralDirectoriesAreSortedTogether) {
     file("/two/r", 20);
     file("/two/s", 10);
     _num_workers = 2;
-    EXPECT_EQ(taken(dispatchRan(std::vector<std::string>{"/one", "/two"})), (Lists{{"/one/q", "/two/s"}, {"/two/r", "/one/p"}}));
+    EXPECT_EQ(taken(dispatchRan(std::vector<std::string>{"/one", "/two"})),
+              (Lists{{"/one/q", "/two/s"}, {"/two/r", "/one/p"}}));
     // A directory named twice counts twice.
-    EXPECT_EQ(taken(dispatchRan(std::vector<std::string>{"/two", "/two"})), (Lists{{"/two/r", "/two/s"}, {"/two/r", "/two/s"}}));
+    EXPECT_EQ(taken(dispatchRan(std::vector<std::string>{"/two", "/two"})),
+              (Lists{{"/two/r", "/two/s"}, {"/two/r", "/two/s"}}));
     EXPECT_EQ(taken(dispatchRan(std::vector<std::string>{})), (Lists{{}, {}}));
     EXPECT_EQ(taken(dispatchLocality(std::vector<std::string>{})), (Lists{{}, {}}));
 }
@@ -101,7 +103,8 @@ TEST_F(DispatchTest, LocalityPlacesHomeFilesWithinTheAverageLoad) {
 
 TEST_F(DispatchTest, HomeWorkerComesFromTheSecondFieldOfTheBaseName) {
     // Files of size 0 always go home.
-    for (const char* name : {"part_3_7", "part_12", "a_07b_c", "input.txt", "part_", "data_x_1"}) file(std::string("/in/") + name, 0);
+    for (const char* name : {"part_3_7", "part_12", "a_07b_c", "input.txt", "part_", "data_x_1"})
+        file(std::string("/in/") + name, 0);
     file("/in_9/part_5", 0);
     _num_workers = 13;
     Lists expected(13);
@@ -143,7 +146,8 @@ TEST(Rfind, LastOccurrenceOrTheStart) {
 
 TEST(ReportAssignment, HeaderPerWorkerThenItsNames) {
     std::vector<std::string> lists[3] = {{"/in/a", "/in/b"}, {}, {"/in/c"}};
-    const std::string expected = "====== Rank 0 ======\n/in/a\n/in/b\n====== Rank 1 ======\n====== Rank 2 ======\n/in/c\n";
+    const std::string expected =
+        "====== Rank 0 ======\n/in/a\n/in/b\n====== Rank 1 ======\n====== Rank 2 ======\n/in/c\n";
     ::testing::internal::CaptureStdout();
     reportAssignment(lists, 3);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);

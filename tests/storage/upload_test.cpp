@@ -78,7 +78,8 @@ TEST_F(UploadTest, PutRefusesAnExistingDirectoryAndPutfReplacesIt) {
 
 TEST_F(UploadTest, MissingLocalFileEndsTheJobAfterTheDirectoryIsMade) {
     const std::string absent = scratch + "/absent";
-    EXPECT_EXIT(put(path(absent), path("/up")), ExitedWithCode(255), exactly("Failed to open " + absent + " for reading!\n"));
+    EXPECT_EXIT(put(path(absent), path("/up")), ExitedWithCode(255),
+                exactly("Failed to open " + absent + " for reading!\n"));
     EXPECT_TRUE(std::filesystem::is_directory(local("/up")));
 }
 

@@ -3,11 +3,11 @@
 
 #include "cluster_client/connection.h"
 #include "cluster_root.h"
+#include "runtime/worker_identity.h"
 #include "storage/buffered_writer.h"
 #include "storage/cluster_access.h"
 #include "storage/line_writer.h"
 #include "storage/part_file_writer.h"
-#include "runtime/worker_identity.h"
 
 namespace {
 
@@ -110,7 +110,8 @@ TEST_F(WritersTest, WriterWithoutLinesLeavesOneEmptyFile) {
 }
 
 TEST_F(WritersTest, BufferedWriterFailures) {
-    EXPECT_EXIT(BufferedWriter("/missing/f", fs), ExitedWithCode(255), exactly("Failed to open /missing/f for writing!\n"));
+    EXPECT_EXIT(BufferedWriter("/missing/f", fs), ExitedWithCode(255),
+                exactly("Failed to open /missing/f for writing!\n"));
     EXPECT_EXIT(
         {
             BufferedWriter writer("/out/f", fs);
@@ -193,7 +194,8 @@ TEST_F(WritersTest, LineWriterPutsAnOverlongLineAlone) {
 }
 
 TEST_F(WritersTest, LineWriterFailures) {
-    EXPECT_EXIT(LineWriter(fs, "/missing", -1), ExitedWithCode(255), exactly("Failed to open /missing/part_0 for writing!\n"));
+    EXPECT_EXIT(LineWriter(fs, "/missing", -1), ExitedWithCode(255),
+                exactly("Failed to open /missing/part_0 for writing!\n"));
     const std::string big(LineWriter::kLimit, 'b');
     EXPECT_EXIT(
         {
