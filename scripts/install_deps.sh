@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the job need, only those missing.
 set -euo pipefail
-packages=(cmake g++ make mpich libmpich-dev libgtest-dev python3 python3-matplotlib "$@")
+packages=(cmake g++ make mpich libmpich-dev libgtest-dev python3 python3-matplotlib clang-format "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,6 +4,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install_deps.sh"
+
+# Every C and C++ file must be as clang-format (with the tree's .clang-format) leaves it.
+unformatted=()
+while IFS= read -r -d '' file; do
+  clang-format --dry-run --Werror "$root/$file" > /dev/null 2>&1 || unformatted+=("$file")
+done < <(git -C "$root" ls-files -z -- '*.c' '*.cpp' '*.h')
+if [ ${#unformatted[@]} -gt 0 ]; then
+  for file in "${unformatted[@]}"; do echo "test.sh: $file is not formatted; run clang-format -i $file" >&2; done
+  exit 1
+fi
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
