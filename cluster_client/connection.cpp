@@ -1,3 +1,4 @@
+// Connecting to the stand-in cluster namespace, or to the local file system, and disconnecting.
 #include "cluster_client/connection.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// What the stand-in client's connection and file handles point at.
 #pragma once
 
 #include <sys/types.h>

@@ -1,3 +1,4 @@
+// The stand-in client's operations on paths: exists, delete, create, rename and list.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The stand-in client's file operations: open, read, write, flush and close.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

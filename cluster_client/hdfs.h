@@ -1,3 +1,4 @@
+// The cluster file system client's C interface, as the job uses it.
 #pragma once
 
 // Client of the cluster file system: the operations the job calls and the results it relies on.

@@ -1,3 +1,4 @@
+// Walking a path of the namespace from its root without leaving it.
 #include "cluster_client/namespace_path.h"
 
 #include <fcntl.h>

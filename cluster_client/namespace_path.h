@@ -1,3 +1,4 @@
+// Paths of a connection: where they lead, their plain form, and making directories.
 #pragma once
 
 #include <fcntl.h>

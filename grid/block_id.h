@@ -1,3 +1,4 @@
+// block_id: the grid cell of a point among the cut values.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The greedy plan that places whole blocks on workers, and its printed lines.
 #include "grid/block_plan.h"
 
 #include <algorithm>

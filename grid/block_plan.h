@@ -1,3 +1,4 @@
+// BlockPlan: whole blocks placed on workers, largest first onto the least-loaded one.
 #pragma once
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// STRWorker::greedy_assign: block sizes gathered at the master, planned there and broadcast.
 #include <iostream>
 #include <utility>
 

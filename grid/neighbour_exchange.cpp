@@ -1,3 +1,4 @@
+// STRWorker::nbInfoExchange: every vertex learns the block of each neighbour.
 #include <vector>
 
 #include "grid/owner_by_id.h"

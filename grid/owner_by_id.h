@@ -1,3 +1,4 @@
+// owner_by_id: the worker that a vertex id belongs to.
 #pragma once
 
 // Vertex id k lives on worker |k| mod W; ids range over -2147483647..2147483647, so |k| fits an int.

@@ -1,3 +1,4 @@
+// redistribute: round 1's vertices moved to the workers a target names.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// STRWorker::run: round 1 as its list of steps.
 #include <sstream>
 #include <string>
 

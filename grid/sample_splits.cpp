@@ -1,3 +1,4 @@
+// STRWorker::getSplits: a sample drawn on every worker, cut by the master, the cuts broadcast.
 #include <algorithm>
 #include <cstdlib>
 #include <utility>

@@ -1,3 +1,4 @@
+// The Sort-Tile-Recursive cut of a sorted sample into nx slabs of ny cells.
 #include "grid/sort_tile_cuts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The Sort-Tile-Recursive cut values of a sorted sample, computed without any exchange.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Creating, moving and encoding round 1's vertex records.
 #include "grid/str_vertex.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// STRVertex: round 1's vertex record with its arrays in one block, and its wire forms.
 #pragma once
 
 #include <cstddef>

@@ -31,12 +31,14 @@ public:
         bool operator<(const sizedBlock& o) const { return size > o.size; }
     };
 
-    // The receive-side form of one hash_map<int, triplet> entry: same 16 bytes on the wire.
+    // The receive-side form of one hash_map<int, triplet> entry: same 16 bytes on the wire. Not used
+    // by the job; part of the round-1 worker.
     struct IDTrip {
         int id;
         triplet trip;
     };
 
+    // Not used by the job, which groups its vertices by block with a counting sort.
     struct blk_less {
         bool operator()(const STRVertex* a, const STRVertex* b) const { return a->blk_id < b->blk_id; }
     };

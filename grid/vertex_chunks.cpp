@@ -1,3 +1,4 @@
+// The chunks that hold round 1's vertex records.
 #include "grid/vertex_chunks.h"
 
 #include <cstdint>

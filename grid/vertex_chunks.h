@@ -1,3 +1,4 @@
+// Memory for round 1's vertex records, in chunks grouped by where the vertices go.
 #pragma once
 
 #include <cstddef>

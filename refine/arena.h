@@ -1,3 +1,4 @@
+// Arena: runs of values handed out from large mapped chunks and given back all at once.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Block: the base of the block records.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 template <class ValueT, class VertexT, class MessageT>
 class Block {
 public:
+    // Not called by the job; part of the block records' interface.
     virtual void compute(std::vector<MessageT>& messages, std::vector<VertexT*>& vertices) = 0;
 
 protected:

@@ -1,3 +1,4 @@
+// form_blocks: one block per run of vertices with equal round-1 block id.
 #include "refine/block_forming.h"
 
 void form_blocks(const std::vector<STR2Vertex*>& vertices, std::vector<STR2Block*>& blocks) {

@@ -1,3 +1,4 @@
+// form_blocks: one block per run of vertices with equal round-1 block id.
 #pragma once
 
 #include <vector>

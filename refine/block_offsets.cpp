@@ -1,3 +1,4 @@
+// block_offsets: each worker's first global piece number.
 #include "refine/block_offsets.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// block_offsets: each worker's first global piece number.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// relabel_blocks: the breadth-first search that numbers the connected pieces of every block.
 #include "refine/block_relabeling.h"
 
 namespace {

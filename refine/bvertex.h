@@ -1,3 +1,4 @@
+// BVertex: the base of the vertex records.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 template <class KeyT, class ValueT, class MessageT>
 class BVertex {
 public:
+    // Not called by the job; part of the vertex records' interface.
     virtual void compute(std::vector<MessageT>& messages) = 0;
 
 protected:

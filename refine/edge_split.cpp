@@ -1,3 +1,4 @@
+// The split of every vertex's entries into in-block and out-block ones.
 #include "refine/edge_split.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The split of every vertex's entries into in-block and out-block ones, and their aim.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// InBlockAdjacency: every vertex's in-block neighbours, as the breadth-first search reads them.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// KeptLine: the text a round-2 vertex keeps for its output line.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Addressing, delivering and handing over round 2's messages.
 #include "refine/message_routing.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Round 2's messages: addressed to workers, delivered to vertices, handed over as edges.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// NeighbourLookup: what a vertex received about a neighbour id.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ReceivedTriplets: the triplets delivered to a worker's vertices, in one array.
 #pragma once
 
 #include <cstddef>

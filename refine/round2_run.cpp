@@ -1,3 +1,4 @@
+// STR2Worker::run: round 2 as its list of steps.
 #include <algorithm>
 #include <string>
 

@@ -1,3 +1,4 @@
+// STR2Block: a run of consecutive vertices of one round-1 block.
 #pragma once
 
 #include <vector>
@@ -8,6 +9,7 @@
 // A run of consecutive vertices of one round-1 block: indices begin .. begin + size - 1.
 class STR2Block final : public Block<char, STR2Vertex, char> {
 public:
+    // Not called by the job.
     void compute(std::vector<char>&, std::vector<STR2Vertex*>&) override {}
 
     int blk_id = 0;

@@ -1,3 +1,4 @@
+// STR2Vertex: round 2's vertex record.
 #pragma once
 
 #include <vector>
@@ -14,6 +15,7 @@ struct STR2Value {};
 // storage of its worker and owns nothing, so that millions of them cost no heap blocks.
 class STR2Vertex final : public BVertex<int, STR2Value, triplet> {
 public:
+    // Not called by the job.
     void compute(std::vector<triplet>&) override {}
 
     int id = 0;

@@ -1,3 +1,4 @@
+// STR2Worker: the round-2 worker, its vertices, blocks and message buffer, and its steps.
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@
 // buffer.
 class STR2Worker {
 public:
-    // Orders vertices by new block id alone.
+    // Orders vertices by new block id alone. Not used by the job; part of the round-2 worker.
     struct strblk_less {
         bool operator()(const STR2Vertex* a, const STR2Vertex* b) const { return a->new_blk_id < b->new_blk_id; }
     };

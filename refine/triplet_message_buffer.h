@@ -1,3 +1,4 @@
+// TripletMessageBuffer: one round-2 worker's outgoing and received messages.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// VertexPositions: vertex id to index in the worker's vertices.
 #pragma once
 
 #include <vector>

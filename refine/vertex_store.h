@@ -1,3 +1,4 @@
+// VertexStore: the storage behind a round-2 worker's vertices.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The job's entry: both rounds in turn under the run marker.
 #include <mpi.h>
 
 #include "run/round_entries.h"

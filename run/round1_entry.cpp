@@ -1,3 +1,4 @@
+// vardun_app_STRRnd1: round 1 from an input directory to an output directory.
 #include "grid/round1_lines.h"
 #include "run/round_entries.h"
 #include "runtime/worker_params.h"

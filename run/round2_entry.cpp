@@ -1,3 +1,4 @@
+// vardun_app_STRRnd2: round 2 from round 1's part files to its own.
 #include "refine/round2_lines.h"
 #include "run/round_entries.h"
 #include "runtime/worker_params.h"

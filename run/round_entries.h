@@ -1,3 +1,4 @@
+// The entries of the two rounds.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// all_to_all: the pairwise exchange of per-worker slots.
 #pragma once
 
 #include <vector>

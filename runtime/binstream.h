@@ -1,3 +1,4 @@
+// ibinstream and obinstream: the byte streams that messages are encoded into and decoded from.
 #pragma once
 
 #include <cstddef>

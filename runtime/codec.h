@@ -1,3 +1,4 @@
+// The wire encoding of values, records, strings, vectors and hash maps.
 #pragma once
 
 // The wire encoding: native byte order, no padding or tags; every count and string length

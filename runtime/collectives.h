@@ -1,3 +1,4 @@
+// The master and slave halves of gather, scatter and broadcast.
 #pragma once
 
 // Master/slave collectives rooted at worker 0. Each call is two MPI collectives: the byte counts

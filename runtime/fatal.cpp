@@ -1,3 +1,4 @@
+// fatal_error: ending the job after one line on standard error.
 #include "runtime/fatal.h"
 
 #include <cstdarg>

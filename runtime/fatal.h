@@ -1,3 +1,4 @@
+// fatal_error: ending the job after one line on standard error.
 #pragma once
 
 // One line on standard error, then exit(-1): the job's only way of failing.

@@ -1,3 +1,4 @@
+// The flag byte that workers combine: its positions and the calls that set and test them.
 #pragma once
 
 #include "runtime/globals.h"
@@ -7,6 +8,7 @@ constexpr int FLAG_HAS_MSG = 0;
 constexpr int FLAG_FORCE_TERMINATE = 1;
 constexpr int FLAG_WAKE_ALL = 2;
 
+// Of these the job uses only hasMsg (through setBit), in round 2, and nothing reads the bit it sets.
 inline void clearBits() { global_bor_bitmap = 0; }
 
 inline void setBit(int b) { global_bor_bitmap = static_cast<char>(global_bor_bitmap | (2 << b)); }

@@ -1,3 +1,4 @@
+// The process-wide globals of the job.
 #include "runtime/globals.h"
 
 TripletMessageBuffer* global_message_buffer = nullptr;

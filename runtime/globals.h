@@ -1,3 +1,4 @@
+// The process-wide globals of the job.
 #pragma once
 
 struct TripletMessageBuffer;
@@ -6,6 +7,7 @@ struct TripletMessageBuffer;
 extern TripletMessageBuffer* global_message_buffer;
 // Flag byte that all_bor combines over the workers.
 extern char global_bor_bitmap;
+// Set only by set_ghost_threshold, which the job never calls.
 extern int global_ghost_threshold;
 // Line terminator written after every line by the line writer.
 extern const char* newLine;

@@ -1,3 +1,4 @@
+// hash_map: the chained int-keyed map whose traversal order is part of the output.
 #pragma once
 
 #include <algorithm>

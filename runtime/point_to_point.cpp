@@ -1,3 +1,4 @@
+// Blocking byte transfers and streams between two workers.
 #include "runtime/point_to_point.h"
 
 #include <mpi.h>

@@ -1,3 +1,4 @@
+// Blocking byte transfers and streams between two workers.
 #pragma once
 
 #include "runtime/binstream.h"

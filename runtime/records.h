@@ -1,3 +1,4 @@
+// The small records that travel between workers.
 #pragma once
 
 // Small value records that travel between workers; their wire form is their fields in order.
@@ -18,13 +19,14 @@ struct intpair {
     int v2;
 };
 
+// Not sent by the job; part of the wire encoding.
 struct inttriplet {
     int v1;
     int v2;
     int v3;
 };
 
-// A vertex id and a worker number.
+// A vertex id and a worker number. Not sent by the job; part of the wire encoding.
 struct vwpair {
     int vid;
     int wid;

@@ -1,3 +1,4 @@
+// Reductions over all workers.
 #include "runtime/reductions.h"
 
 #include <mpi.h>

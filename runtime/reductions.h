@@ -1,5 +1,7 @@
+// Reductions over all workers.
 #pragma once
 
+// Not called by the job; part of the worker runtime.
 // Every worker must call the same reduction at the same point.
 char all_bor(char flags);
 int all_sum(int value);

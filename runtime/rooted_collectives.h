@@ -1,3 +1,4 @@
+// Gather at, scatter from and broadcast from the master, called alike by every worker.
 #pragma once
 
 // The collective steps rooted at the master, called alike by every worker: each is the master's

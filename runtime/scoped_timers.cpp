@@ -1,3 +1,4 @@
+// PhaseTimer and StepTimer: their restarts and the lines the master prints.
 #include "runtime/scoped_timers.h"
 
 #include <cstdio>

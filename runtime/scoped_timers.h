@@ -1,3 +1,4 @@
+// PhaseTimer and StepTimer: timers over a scope that print their totals on the master.
 #pragma once
 
 // Timers that cover a scope: a round's phases in TIMER_PHASE and its single steps in TIMER_STEP.

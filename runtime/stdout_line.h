@@ -1,3 +1,4 @@
+// Whole lines on standard output, composed in the stream's default format.
 #pragma once
 
 #include <iostream>

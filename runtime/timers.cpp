@@ -1,3 +1,4 @@
+// The five wall-clock timer slots.
 #include "runtime/timers.h"
 
 #include <sys/time.h>

@@ -1,3 +1,4 @@
+// The five wall-clock timer slots.
 #pragma once
 
 // Five process-wide wall-clock slots, each a start instant and an accumulated total.

@@ -1,3 +1,4 @@
+// Starting and ending the worker group and knowing this worker's rank.
 #include "runtime/worker_identity.h"
 
 #include <mpi.h>

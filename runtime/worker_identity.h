@@ -1,3 +1,4 @@
+// This worker's rank and the size of the group.
 #pragma once
 
 // This worker's rank in MPI_COMM_WORLD (0 is the master) and the size of the group;
@@ -7,4 +8,5 @@ extern int _num_workers;
 
 void init_workers();
 void worker_barrier();
+// Not called by the job, whose entry calls MPI_Finalize itself; part of the worker runtime.
 void worker_finalize();

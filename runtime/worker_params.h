@@ -1,3 +1,4 @@
+// WorkerParams: a round's paths and options.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// reportAssignment: the lines that show which worker reads which files.
 #include <iostream>
 
 #include "runtime/worker_identity.h"

@@ -1,3 +1,4 @@
+// BufferedWriter: text gathered in memory and written out in large blocks.
 #pragma once
 
 #include <cstddef>

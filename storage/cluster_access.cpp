@@ -1,3 +1,4 @@
+// Connections and file handles that end the job when refused.
 #include "storage/cluster_access.h"
 
 #include "runtime/fatal.h"

@@ -1,3 +1,4 @@
+// directories_ready: the master's directory check, its verdict broadcast.
 #include "storage/directories_ready.h"
 
 #include "runtime/collectives.h"

@@ -1,3 +1,4 @@
+// directories_ready: the master's directory check, its verdict broadcast.
 #pragma once
 
 #include "runtime/worker_params.h"

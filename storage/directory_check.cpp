@@ -1,3 +1,4 @@
+// dirCheck: input paths checked and an empty output directory prepared.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

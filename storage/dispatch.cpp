@@ -1,3 +1,4 @@
+// Dispatching a directory's files over the workers, by size or by the worker in their names.
 #include "storage/dispatch.h"
 
 #include <algorithm>

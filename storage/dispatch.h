@@ -1,3 +1,4 @@
+// Dispatching a directory's files over the workers, and reporting the assignment.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct sizedFString {
 // worker) or by the worker number in the file name. The caller owns the result.
 std::vector<std::vector<std::string>>* dispatchRan(const char* in_dir);
 std::vector<std::vector<std::string>>* dispatchLocality(const char* in_dir);
+// Not called by the job: the forms for a given number of lists and for several directories.
 std::vector<std::string>* dispatchRan(const char* in_dir, int num_slaves);
 std::vector<std::string>* dispatchLocality(const char* in_dir, int num_slaves);
 std::vector<std::vector<std::string>>* dispatchRan(std::vector<std::string> in_dirs);
@@ -30,5 +32,6 @@ std::vector<std::vector<std::string>>* dispatchLocality(std::vector<std::string>
 // The last occurrence of c in str, or str itself when there is none.
 const char* rfind(const char* str, char c);
 
+// Not called by the job; part of the dispatch interface.
 void reportAssignment(std::vector<std::string>* assignment, int num_slaves);
 void reportAssignment(std::vector<std::vector<std::string>>* assignment);

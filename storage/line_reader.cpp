@@ -1,3 +1,4 @@
+// LineReader: a file read in chunks and handed back line by line.
 #include "storage/line_reader.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// LineReader: a file read in chunks and handed back line by line.
 #pragma once
 
 #include "cluster_client/hdfs.h"

@@ -1,3 +1,4 @@
+// LineWriter: lines written into part files of bounded size.
 #include "storage/line_writer.h"
 
 #include <string>

@@ -1,9 +1,11 @@
+// LineWriter: lines written into part files of bounded size.
 #pragma once
 
 #include <cstdint>
 
 #include "cluster_client/hdfs.h"
 
+// Used only by put and putf, which the job never calls.
 // Writes lines, each followed by a newline, into part files "part_%d" / "part_%d_%d" of a directory,
 // starting the next part before a line that would take the current one past 8,388,607 bytes.
 class LineWriter {

@@ -1,3 +1,4 @@
+// load_lines: every line of a cluster file handed to a callback.
 #pragma once
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// PartFileWriter: a worker's part file over a connection of its own.
 #include "storage/part_file_writer.h"
 
 #include "runtime/worker_identity.h"

@@ -1,3 +1,4 @@
+// PartFileWriter: a worker's part file over a connection of its own.
 #pragma once
 
 #include <string>

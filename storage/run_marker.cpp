@@ -1,3 +1,4 @@
+// The run marker: taking, checking and releasing it.
 #include "storage/run_marker.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The run marker that keeps a second run off a namespace in use.
 #pragma once
 
 // One run at a time uses a cluster namespace: its master holds the marker "/OL_STR_running",

@@ -1,3 +1,4 @@
+// put and putf: copying a local file into a cluster directory.
 #include "storage/upload.h"
 
 #include "storage/cluster_access.h"

@@ -1,3 +1,4 @@
+// The graph generator's command line.
 #include "tools/generator_options.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// GeneratorOptions: the graph generator's command line.
 #pragma once
 
 #include <cstdint>

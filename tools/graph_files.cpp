@@ -1,3 +1,4 @@
+// Writing a generated graph as part files and as a METIS file, formatted in parallel.
 #include "tools/graph_files.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Writing a generated graph as part files and as a METIS file.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The k nearest neighbours of every point, found on a grid of cells.
 #include "tools/nearest_neighbours.h"
 
 #include <algorithm>

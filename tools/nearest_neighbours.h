@@ -1,3 +1,4 @@
+// NearestNeighbours: the k nearest neighbours of every point.
 #pragma once
 
 #include <cstdint>

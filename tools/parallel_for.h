@@ -1,3 +1,4 @@
+// parallel_for: a loop split over threads.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Random points with distinct coordinates on each axis.
 #include "tools/point_set.h"
 
 #include <numeric>

@@ -1,3 +1,4 @@
+// PointSet: the generated points.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SplitMix: the generator's seedable random numbers.
 #pragma once
 
 #include <cstdint>

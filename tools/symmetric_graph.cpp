@@ -1,3 +1,4 @@
+// The undirected graph of the nearest-neighbour links.
 #include "tools/symmetric_graph.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SymmetricGraph: the undirected graph of the nearest-neighbour links.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The number texts of the generated files.
 #pragma once
 
 #include <charconv>

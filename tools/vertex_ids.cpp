@@ -1,3 +1,4 @@
+// The generated vertex ids.
 #include "tools/vertex_ids.h"
 
 #include "tools/split_mix.h"

@@ -1,3 +1,4 @@
+// The generated vertex ids: dense or with gaps, some negated.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of the greedy block plan and its printed lines.
 #include "grid/block_plan.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of round 1's exchanges under the MPI launcher: the moves, the neighbour exchange, splits and assignment.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

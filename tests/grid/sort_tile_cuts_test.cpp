@@ -1,3 +1,4 @@
+// Tests of the sort-tile cuts and of the block id of a point.
 #include "grid/sort_tile_cuts.h"
 
 #include <gtest/gtest.h>

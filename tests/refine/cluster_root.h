@@ -1,3 +1,4 @@
+// SharedClusterRoot: one fresh cluster namespace for every worker of an MPI test.
 #pragma once
 
 #include <mpi.h>

@@ -1,3 +1,4 @@
+// Comparing and printing triplets in tests.
 #pragma once
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// Tests of the wire encoding.
 #include "runtime/codec.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the flag byte, hash_combine, the timers and the scoped timers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// Tests of hash_map's buckets and traversal order.
 #include "runtime/hash_map.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the directory checks and of the connections and handles that end the job.
 #include "storage/cluster_access.h"
 
 #include "cluster_root.h"

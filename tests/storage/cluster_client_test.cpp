@@ -1,3 +1,4 @@
+// Tests of the stand-in cluster client.
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// ClusterRootTest: a fresh cluster namespace and scratch directory per test, and file helpers.
 #pragma once
 
 #include <gtest/gtest.h>

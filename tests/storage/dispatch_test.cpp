@@ -1,3 +1,4 @@
+// Tests of the dispatch of files over the workers and of the assignment report.
 #include "storage/dispatch.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Tests of LineReader.
 #include "storage/line_reader.h"
 
 #include <fcntl.h>

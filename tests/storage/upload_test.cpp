@@ -1,3 +1,4 @@
+// Tests of put and putf.
 #include "storage/upload.h"
 
 #include <list>

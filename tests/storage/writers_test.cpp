@@ -1,3 +1,4 @@
+// Tests of BufferedWriter, PartFileWriter and LineWriter.
 #include <fcntl.h>
 #include <unistd.h>
 

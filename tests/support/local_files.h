@@ -1,3 +1,4 @@
+// Whole local files written and read back in tests.
 #pragma once
 
 #include <filesystem>
