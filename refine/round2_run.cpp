@@ -85,7 +85,13 @@ void STR2Worker::superstep3() {
 }
 
 void STR2Worker::write_part_file(const std::string& dir) {
+    // The texts lie in the order of the input file, not in this one.
+    constexpr std::size_t kTextAhead = 16;
     PartFileWriter out(dir, dump_mode == 1);
-    for (STR2Block* block : blocks)
-        for (int l = block->begin; l < block->begin + block->size; ++l) toline(block, vertices[l], out.next_line());
+    for (STR2Block* block : blocks) {
+        for (int l = block->begin; l < block->begin + block->size; ++l) {
+            if (l + kTextAhead < vertices.size()) VertexStore::prefetch_text(*vertices[l + kTextAhead]);
+            toline(block, vertices[l], out.next_line());
+        }
+    }
 }

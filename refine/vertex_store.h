@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -30,68 +31,57 @@ public:
     }
 
     // Moves the vertex at index i of `vertices`, in the order the store made them, to index
-    // moved_to[i], copying the records, their entries and their text into new storage in that
-    // order: the passes after the move then read memory in order instead of all over it. The
-    // copies are written, not read, out of order, which costs far less, and the old storage is
-    // given back chunk by chunk as the reading passes it.
+    // moved_to[i], copying the records and their entries into new storage in that order: the
+    // passes after the move then read them in order instead of all over memory. The copies are
+    // written, not read, out of order, which costs far less, and the old storage is given back
+    // chunk by chunk as the reading passes it. The text stays where it is: only the dump reads
+    // it, once, and asks for it ahead (see prefetch_text), which costs less than a copy.
     void move_into_order(std::vector<STR2Vertex*>& vertices, const std::vector<int>& moved_to) {
         const std::size_t n = vertices.size();
-        // Where the entries and the text of the vertex moving to k start.
-        std::vector<Start> first(n + 1, Start{0, 0});
-        for (std::size_t i = 0; i < n; ++i)
-            first[moved_to[i] + 1] = Start{vertices[i]->edges.size(), vertices[i]->line.size};
-        for (std::size_t k = 0; k < n; ++k) {
-            first[k + 1].entries += first[k].entries;
-            first[k + 1].text += first[k].text;
-        }
+        // Where the entries of the vertex moving to k start.
+        std::vector<std::size_t> first(n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) first[moved_to[i] + 1] = vertices[i]->edges.size();
+        for (std::size_t k = 0; k < n; ++k) first[k + 1] += first[k];
         Arena<STR2Vertex> records;
         Arena<triplet> entries;
-        Arena<char> text;
         STR2Vertex* const placed = records.take(n);
-        triplet* const placed_entries = entries.take(first[n].entries);
-        char* const placed_text = text.take(first[n].text);
+        triplet* const placed_entries = entries.take(first[n]);
         for (std::size_t i = 0; i < n; ++i) {
             // The places written are asked for ahead: where the vertex moving this far ahead
-            // finds its starts, its record, and (at half the distance) its entries and text.
+            // finds its start, its record, and (at half the distance) its entries.
             if (i + kWriteAhead < n) {
                 __builtin_prefetch(&first[moved_to[i + kWriteAhead]]);
                 __builtin_prefetch(placed + moved_to[i + kWriteAhead], 1);
             }
-            if (i + kWriteAhead / 2 < n) {
-                const Start& ahead = first[moved_to[i + kWriteAhead / 2]];
-                __builtin_prefetch(placed_entries + ahead.entries, 1);
-                __builtin_prefetch(placed_text + ahead.text, 1);
-            }
+            if (i + kWriteAhead / 2 < n) __builtin_prefetch(placed_entries + first[moved_to[i + kWriteAhead / 2]], 1);
             const STR2Vertex* v = vertices[i];
             if (i % kReleaseStride == 0) release_chunks_before(*v);
-            const Start& at = first[moved_to[i]];
             STR2Vertex* copy = new (placed + moved_to[i]) STR2Vertex(*v);
-            triplet* const copied_entries = placed_entries + at.entries;
+            triplet* const copied_entries = placed_entries + first[moved_to[i]];
             std::copy(v->edges.begin(), v->edges.end(), copied_entries);
             copy->edges = ArrayView<triplet>(copied_entries, v->edges.size());
-            copy->line.text =
-                std::copy(v->line.text, v->line.text + v->line.size, placed_text + at.text) - v->line.size;
         }
         for (std::size_t k = 0; k < n; ++k) vertices[k] = placed + k;
         records_ = std::move(records);
         entries_ = std::move(entries);
-        text_ = std::move(text);
+    }
+
+    // Asks for the kept text of v, for a pass that reads the texts in an order of its own.
+    static void prefetch_text(const STR2Vertex& v) {
+        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v.line.text);
+        for (std::uintptr_t line = begin & ~(kCacheLine - 1); line < begin + v.line.size; line += kCacheLine)
+            __builtin_prefetch(reinterpret_cast<const char*>(line));
     }
 
 private:
     static constexpr std::size_t kReleaseStride = 1 << 16;
     static constexpr std::size_t kWriteAhead = 16;
-
-    struct Start {
-        std::size_t entries;
-        std::size_t text;
-    };
+    static constexpr std::uintptr_t kCacheLine = 64;
 
     // The storage of the vertices made before v, which a pass in that order no longer needs.
     void release_chunks_before(const STR2Vertex& v) {
         records_.release_chunks_before(&v);
         if (!v.edges.empty()) entries_.release_chunks_before(v.edges.begin());
-        if (v.line.size > 0) text_.release_chunks_before(v.line.text);
     }
 
     Arena<STR2Vertex> records_;
