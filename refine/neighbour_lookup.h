@@ -23,9 +23,11 @@ public:
     const triplet& operator()(int id) const {
         static const triplet unknown{0, 0, 0};
         if (index_.empty()) {
-            for (std::size_t i = entries_.size(); i-- > 0;)
-                if (entries_[i].v1 == id) return entries_[i];
-            return unknown;
+            // Every entry is compared, so that the loop ends where the branch predictor expects
+            // it to rather than at the match; the last match wins.
+            const triplet* found = &unknown;
+            for (const triplet& entry : entries_) found = entry.v1 == id ? &entry : found;
+            return *found;
         }
         // The last position among the entries of this id.
         auto after =
