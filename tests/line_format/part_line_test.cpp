@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -134,6 +135,37 @@ TEST(PlainPartLine, ReadsWhatTheGeneralReadingReadsAndDeclinesEveryOtherForm) {
             expected_pairs += nb + " " + weight + " ";
         EXPECT_EQ(pairs, expected_pairs) << text;
     }
+}
+
+TEST(PlainPartLine, WalksTheKeptPairsWithoutReadingPastThem) {
+    // Ids and weights of every length, each pair alone in storage of its own size, so that a
+    // read past it is caught under AddressSanitizer; then all of them in one text.
+    std::vector<std::pair<int, std::string>> pairs;
+    long long magnitude = 0;
+    for (int digits = 1; digits <= 10; ++digits) {
+        magnitude = magnitude * 10 + digits % 10;
+        const int id = static_cast<int>(std::min(magnitude, 2147483647LL));
+        std::string weight = std::to_string(magnitude % 1000000000) + ".000123";
+        for (const int nb : {id, -id}) {
+            pairs.emplace_back(nb, std::to_string(nb) + " " + weight + " ");
+            weight = "-" + weight;
+        }
+    }
+    pairs.emplace_back(0, "0 0.000000 ");
+    auto walk = [](const std::string& text) {
+        const std::vector<char> storage(text.begin(), text.end());
+        std::vector<std::pair<int, std::string>> seen;
+        for_each_plain_pair(
+            storage.data(), storage.data() + storage.size(),
+            [&](int nb, const char* begin, const char* end) { seen.emplace_back(nb, std::string(begin, end)); });
+        return seen;
+    };
+    std::string all;
+    for (const auto& pair : pairs) {
+        EXPECT_EQ(walk(pair.second), (std::vector<std::pair<int, std::string>>{pair})) << pair.second;
+        all += pair.second;
+    }
+    EXPECT_EQ(walk(all), pairs);
 }
 
 }  // namespace
