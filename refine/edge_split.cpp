@@ -11,7 +11,12 @@ constexpr int kLookAhead = 8;
 void split_edges(const std::vector<STR2Vertex*>& vertices, const std::vector<STR2Block*>& blocks,
                  const VertexPositions& positions, InBlockAdjacency& adjacency) {
     adjacency.first.assign(vertices.size() + 1, 0);
+    // Room for every entry at once: growing by doubling would copy the list and fault in fresh
+    // pages at each step.
+    std::size_t entries = 0;
+    for (const STR2Vertex* v : vertices) entries += v->edges.size();
     adjacency.targets.clear();
+    adjacency.targets.reserve(entries);
     std::vector<triplet> out_block;
     for (const STR2Block* block : blocks) {
         for (int i = block->begin; i < block->begin + block->size; ++i) {
