@@ -5,6 +5,7 @@
 
 #include "line_format/delimited_tokens.h"
 #include "line_format/kept_groups.h"
+#include "line_format/plain_numbers.h"
 #include "line_format/text_numbers.h"
 #include "line_format/text_words.h"
 #include "line_format/vertex_id_range.h"
@@ -40,9 +41,52 @@ bool word_pairs_match(const char* p, const char* end, const std::vector<int>& id
     return k == ids.size();
 }
 
+// The short decimal at p; p moves past it. False when the text at p does not start with one.
+bool read_decimal(const char*& p, double& value) {
+    const auto in_line = [](const char*) { return true; };
+    const char* end = read_short_decimal(p, in_line, value);
+    if (!end) return false;
+    p = end;
+    return true;
+}
+
+// Past `separator` at p, or at the end of the text; false for anything else there.
+bool at_separator_or_end(const char*& p, char separator) {
+    if (*p != separator) return *p == '\0';
+    ++p;
+    return true;
+}
+
+// The common shape, read in one pass: single blanks between the tokens, the TAB after y, ids in
+// their "%d" form and in range, coordinates and weights in the short decimal form, perhaps one
+// blank at the end. Such a line reads as the general rule reads it, and its white-space words
+// are its tokens. False for any other line.
+bool parse_plain_input_line(const char* text, InputLine& line) {
+    const char* p = text;
+    if (!read_plain_int(p, ' ', -kMaxVertexId, kMaxVertexId, line.id) || !read_decimal(p, line.x) || *p != ' ')
+        return false;
+    ++p;
+    if (!read_decimal(p, line.y) || !at_separator_or_end(p, '\t')) return false;
+    line.nbs.clear();
+    line.weights.clear();
+    while (*p != '\0') {
+        int nb;
+        double weight;
+        if (!read_plain_int(p, ' ', -kMaxVertexId, kMaxVertexId, nb) || !read_decimal(p, weight) ||
+            !at_separator_or_end(p, ' '))
+            return false;
+        line.nbs.push_back(nb);
+        line.weights.push_back(weight);
+    }
+    line.length = static_cast<std::size_t>(p - text);
+    line.keep_text = false;
+    return true;
+}
+
 }  // namespace
 
 InputLineFault parse_input_line(const char* text, InputLine& line) {
+    if (parse_plain_input_line(text, line)) return InputLineFault::kNone;
     const LineScan scan = scan_line(text);
     DelimitedTokens tokens(text);
     const Token id = tokens.next(' ');

@@ -36,36 +36,39 @@ inline long parse_long(const char* begin, const char* end) {
     return negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
 }
 
-namespace text_numbers_detail {
-// -?[0-9]+(\.[0-9]*)? with at most 15 digits, as an exact integer over an exact power of ten,
-// whose quotient IEEE division rounds correctly, as strtod does; false for any other token.
-inline bool parse_short_decimal(const char* begin, const char* end, double& value) {
+// -?[0-9]+(\.[0-9]*)? with at most 15 digits at p, as an exact integer over an exact power of ten,
+// whose quotient IEEE division rounds correctly, as strtod does. Returns the end of that text, or
+// null when the text at p does not start with that form or holds more digits. in_text(q) tells
+// whether q still lies in the text; over a NUL-terminated text it may always be true.
+template <class InText>
+inline const char* read_short_decimal(const char* p, InText in_text, double& value) {
     static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = begin;
-    const bool negative = p < end && *p == '-';
+    const bool negative = in_text(p) && *p == '-';
     if (negative) ++p;
     std::uint64_t digits = 0;
-    int count = 0;
+    const char* const int_begin = p;
+    for (; in_text(p) && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p == int_begin) return nullptr;
+    int count = static_cast<int>(p - int_begin);
     int decimals = 0;
-    const char* int_begin = p;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
-    if (p == int_begin) return false;
-    if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++decimals)
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (in_text(p) && *p == '.') {
+        const char* const fraction_begin = ++p;
+        for (; in_text(p) && *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<int>(p - fraction_begin);
+        count += decimals;
     }
-    if (p != end || count > 15) return false;
+    if (count > 15) return nullptr;
     const double magnitude = static_cast<double>(digits) / powers[decimals];
     value = negative ? -magnitude : magnitude;
-    return true;
+    return p;
 }
-}  // namespace text_numbers_detail
 
 // strtod(token, nullptr) in the C locale.
 inline double parse_double(const char* begin, const char* end) {
     double value;
-    if (text_numbers_detail::parse_short_decimal(begin, end, value)) return value;
+    const auto in_token = [end](const char* p) { return p < end; };
+    if (read_short_decimal(begin, in_token, value) == end) return value;
     if (begin < end && ((*begin >= '0' && *begin <= '9') || *begin == '-' || *begin == '.')) {
         const std::from_chars_result r = std::from_chars(begin, end, value);
         // from_chars knows no hexadecimal prefix and leaves out-of-range results to strtod.
