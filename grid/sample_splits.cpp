@@ -1,5 +1,4 @@
 // STRWorker::getSplits: a sample drawn on every worker, cut by the master, the cuts broadcast.
-#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -23,8 +22,7 @@ void STRWorker::getSplits(std::vector<double>& xsplit, std::vector<std::vector<d
             all.insert(all.end(), gathered[i].begin(), gathered[i].end());
             std::vector<point>().swap(gathered[i]);
         }
-        std::sort(all.begin(), all.end(), x_less());
-        sort_tile_cuts(all, nx, ny, xsplit, ysplit);
+        cut_sample(all, nx, ny, xsplit, ysplit);
     }
     broadcast_from_master(xsplit);
     broadcast_from_master(ysplit);

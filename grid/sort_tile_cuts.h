@@ -14,3 +14,11 @@ std::vector<double> group_cuts(const std::vector<double>& sorted, int parts);
 // y values into ny cells. A slab without samples gets an empty list; ysplit always has nx lists.
 void sort_tile_cuts(const std::vector<STRWorker::point>& by_x, int nx, int ny, std::vector<double>& xsplit,
                     std::vector<std::vector<double>>& ysplit);
+
+// The cut values that sort_tile_cuts gives for `sample` once std::sort has ordered it by x. Found
+// by selecting the values at the cut positions, without a sort, wherever that gives the same
+// values: no NaN and no negative zero among the coordinates, and no x value on both sides of a
+// slab edge, where the order std::sort gives equal x values would decide the slabs. Any other
+// sample is sorted so. `sample` is left in its order or sorted by x.
+void cut_sample(std::vector<STRWorker::point>& sample, int nx, int ny, std::vector<double>& xsplit,
+                std::vector<std::vector<double>>& ysplit);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "grid/block_id.h"
@@ -53,6 +56,46 @@ TEST(SortTileCuts, GroupCutsTakeTheLastOfEveryCompleteGroup) {
     EXPECT_EQ(group_cuts({}, 4), Cuts{});
     EXPECT_EQ(group_cuts({1, 2, 3}, 4), (Cuts{1, 2, 3}));
     EXPECT_EQ(group_cuts({1, 2, 3, 4, 5, 6, 7}, 4), (Cuts{2, 4, 6}));
+}
+
+bool same_bits(const Cuts& a, const Cuts& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+TEST(SortTileCuts, SelectedCutsAreThoseOfTheSortedSample) {
+    // Coordinates from small sets give equal x values on both sides of slab edges and equal cut
+    // values; NaN, zeros of both signs and infinities take the sort.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> odd = {{-0.0, 0.0}, {nan, inf, -inf}};
+    std::mt19937 random(5);
+    for (int round = 0; round < 4000; ++round) {
+        const std::size_t n = round < 3000 ? random() % 40 : random() % 5000;
+        const int distinct = 1 + static_cast<int>(random() % (round % 3 == 0 ? 4 : 1000));
+        std::vector<STRWorker::point> sample;
+        for (std::size_t i = 0; i < n; ++i) {
+            auto coordinate = [&] {
+                const std::vector<double>& some = odd[round % 2];
+                if (round % 5 == 0 && random() % 3 == 0) return some[random() % some.size()];
+                return static_cast<double>(random() % distinct) + 0.5;
+            };
+            const double x = coordinate();
+            sample.push_back({x, coordinate()});
+        }
+        std::vector<STRWorker::point> sorted = sample;
+        std::sort(sorted.begin(), sorted.end(), STRWorker::x_less());
+        Cuts expected_x;
+        std::vector<Cuts> expected_y;
+        sort_tile_cuts(sorted, 4, 4, expected_x, expected_y);
+
+        Cuts xsplit = {-1};
+        std::vector<Cuts> ysplit;
+        cut_sample(sample, 4, 4, xsplit, ysplit);
+        ASSERT_TRUE(same_bits(xsplit, expected_x)) << "round " << round << ", n = " << n;
+        ASSERT_EQ(ysplit.size(), expected_y.size()) << "round " << round;
+        for (std::size_t l = 0; l < ysplit.size(); ++l)
+            ASSERT_TRUE(same_bits(ysplit[l], expected_y[l])) << "round " << round << ", n = " << n << ", slab " << l;
+    }
 }
 
 TEST(BlockId, ColumnsRowsAndTheirEdges) {
