@@ -67,6 +67,7 @@ public:
     static constexpr int ny = 4;
     static_assert(nx >= 1 && ny >= 1 && nx * ny <= STRVertex::kUnknownBlock,
                   "every block id must fit a byte and leave kUnknownBlock free");
+    static_assert(nx <= 32 && ny <= 32, "the block-id rule keeps a slab's or a cell's comparisons in 32 bits");
 
     std::vector<STRVertex*> vertices;
     hash_map<int, int> blk2slv;
