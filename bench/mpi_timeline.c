@@ -59,30 +59,47 @@ static int size_of(MPI_Comm comm) {
     return size;
 }
 
-// A run without its log would be a measurement lost: the job stops instead.
-static void refuse(const char* what) {
-    fprintf(stderr, "mpi_timeline: %s\n", what);
-    PMPI_Abort(MPI_COMM_WORLD, 1);
-}
-
+// A run without its log would be a measurement lost: the job stops instead. The workers agree
+// first whether any of them lacks its log; then each that does prints why, and all end with
+// status 1 after finalizing, so that no abort cuts the launcher short before every line is out.
 static void open_timeline(void) {
     int rank = 0, size = 0;
     PMPI_Comm_rank(MPI_COMM_WORLD, &rank);
     PMPI_Comm_size(MPI_COMM_WORLD, &size);
+    char problem[sizeof timeline_path + 128] = "";
+    int fd = -1;
     const char* dir = getenv("MPI_TIMELINE_DIR");
-    if (!dir || !*dir) refuse("MPI_TIMELINE_DIR names no directory for the logs");
-    const int length = snprintf(timeline_path, sizeof timeline_path, "%s/worker_%d.log", dir, rank);
-    if (length < 0 || (size_t)length >= sizeof timeline_path) refuse("MPI_TIMELINE_DIR is too long");
-    // A log left by another run would mix two runs: every run needs a directory of its own.
-    const int fd = open(timeline_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        char message[sizeof timeline_path + 128];
-        snprintf(message, sizeof message, "cannot create %s: %s (give each run an empty directory)", timeline_path,
-                 strerror(errno));
-        refuse(message);
+    const int length = dir ? snprintf(timeline_path, sizeof timeline_path, "%s/worker_%d.log", dir, rank) : 0;
+    if (!dir || !*dir) {
+        snprintf(problem, sizeof problem, "MPI_TIMELINE_DIR names no directory for the logs");
+    } else if (length < 0 || (size_t)length >= sizeof timeline_path) {
+        snprintf(problem, sizeof problem, "MPI_TIMELINE_DIR is too long");
+    } else {
+        // A log left by another run would mix two runs: every run needs a directory of its own.
+        fd = open(timeline_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            snprintf(problem, sizeof problem, "cannot create %s: %s (give each run an empty directory)", timeline_path,
+                     strerror(errno));
+        } else {
+            timeline = fdopen(fd, "w");
+            if (!timeline) snprintf(problem, sizeof problem, "cannot open the log");
+        }
     }
-    timeline = fdopen(fd, "w");
-    if (!timeline) refuse("cannot open the log");
+    int refused = problem[0] != '\0', any_refused = 0;
+    PMPI_Allreduce(&refused, &any_refused, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    if (any_refused) {
+        if (refused) fprintf(stderr, "mpi_timeline: %s\n", problem);
+        // A log this worker made for the refused run goes again.
+        if (timeline) {
+            fclose(timeline);
+        } else if (fd >= 0) {
+            close(fd);
+        }
+        if (fd >= 0) unlink(timeline_path);
+        timeline = NULL;
+        PMPI_Finalize();
+        exit(1);
+    }
     setvbuf(timeline, timeline_buffer, _IOFBF, sizeof timeline_buffer);
     char host[256] = "";
     gethostname(host, sizeof host - 1);

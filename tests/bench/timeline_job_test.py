@@ -60,19 +60,41 @@ class TimelineOfTheJob(unittest.TestCase):
 
     def test_refuses_to_run_without_a_log_folder_of_its_own(self):
         self.assertEqual(self.run_job(self.logs).returncode, 0)
-        with open(os.path.join(self.logs, "worker_0.log")) as f:
-            first_run = f.read()
-        cases = {
-            "logs of an earlier run": (self.logs, "worker_0.log: File exists (give each run an empty directory)"),
-            "no folder named": (None, "mpi_timeline: MPI_TIMELINE_DIR names no directory for the logs"),
-        }
-        for name, (logs, message) in cases.items():
-            job = self.run_job(logs)
-            self.assertNotEqual(job.returncode, 0, name)
-            self.assertIn(message, job.stderr, name)
-        with open(os.path.join(self.logs, "worker_0.log")) as f:
-            self.assertEqual(f.read(), first_run)
+        workers = range(ARGS.workers)
+        last = "worker_%d.log" % (ARGS.workers - 1)
+        earlier = {}
+        for name in os.listdir(self.logs):
+            with open(os.path.join(self.logs, name)) as f:
+                earlier[name] = f.read()
 
+        def in_the_way(name):
+            return "mpi_timeline: cannot create %s: File exists (give each run an empty directory)" % os.path.join(
+                self.logs, name)
+
+        def keep_only_the_last_log():
+            for name in set(earlier) - {last}:
+                os.remove(os.path.join(self.logs, name))
+
+        # Every worker that refuses says so, whichever worker ends first, and a worker that could
+        # make its log takes it away again: the folder holds only the earlier run's logs.
+        unnamed = "mpi_timeline: MPI_TIMELINE_DIR names no directory for the logs"
+        cases = [
+            ("logs of an earlier run", self.logs, None, [in_the_way("worker_%d.log" % w) for w in workers]),
+            ("no folder named", None, None, [unnamed] * len(workers)),
+            ("the last worker's log of an earlier run", self.logs, keep_only_the_last_log, [in_the_way(last)]),
+        ]
+        for name, logs, prepare, lines in cases:
+            if prepare:
+                prepare()
+            kept = sorted(os.listdir(self.logs))
+            job = self.run_job(logs)
+            self.assertEqual(job.returncode, 1, name)
+            self.assertEqual(sorted(line for line in job.stderr.splitlines() if line.startswith("mpi_timeline:")),
+                             sorted(lines), name)
+            self.assertEqual(sorted(os.listdir(self.logs)), kept, name)
+            for log in kept:
+                with open(os.path.join(self.logs, log)) as f:
+                    self.assertEqual(f.read(), earlier[log], name)
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
