@@ -1,7 +1,7 @@
 // Tests of the directory checks and of the connections and handles that end the job.
 #include "storage/cluster_access.h"
 
-#include "cluster_root.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 

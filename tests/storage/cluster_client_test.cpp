@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "cluster_client/hdfs.h"
-#include "cluster_root.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 

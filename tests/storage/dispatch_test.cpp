@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include "cluster_root.h"
 #include "runtime/worker_identity.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 

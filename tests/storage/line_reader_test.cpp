@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "cluster_client/connection.h"
-#include "cluster_root.h"
 #include "storage/cluster_access.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 

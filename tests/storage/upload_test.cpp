@@ -3,7 +3,7 @@
 
 #include <list>
 
-#include "cluster_root.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include "cluster_client/connection.h"
-#include "cluster_root.h"
 #include "runtime/worker_identity.h"
 #include "storage/buffered_writer.h"
 #include "storage/cluster_access.h"
 #include "storage/line_writer.h"
 #include "storage/part_file_writer.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 
