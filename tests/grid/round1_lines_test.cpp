@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -15,16 +13,14 @@
 
 #include "runtime/codec.h"
 #include "storage/cluster_access.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 
 // A cluster root of its own and a writer whose pending text the tests read.
-class Round1Lines : public ::testing::Test {
+class Round1Lines : public ClusterRootTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/grid_lines_XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("CLUSTER_FS_ROOT", root.c_str(), 1);
         fs = getHdfsFS();
         writer.reset(new BufferedWriter("/written", fs));
         for (const auto& bw : {std::pair<int, int>{2, 2}, {3, 1}, {4, 0}, {6, 2}, {15, 2147483647}})
@@ -33,7 +29,6 @@ protected:
     void TearDown() override {
         writer.reset();
         hdfsDisconnect(fs);
-        std::system(("rm -rf " + root).c_str());
     }
 
     std::unique_ptr<STRVertex> parse(const std::string& text) {
@@ -55,11 +50,6 @@ protected:
         return writer->buffer;
     }
 
-    void write_cluster_file(const std::string& path, const std::string& content) {
-        std::ofstream(root + path, std::ios::binary) << content;
-    }
-
-    std::string root;
     hdfsFS fs = nullptr;
     std::unique_ptr<BufferedWriter> writer;
     STRRnd1 worker;
@@ -203,7 +193,7 @@ TEST_F(Round1Lines, WireFormsSizeAndRoundTrip) {
 }
 
 TEST_F(Round1Lines, LoadGraphSkipsBlankLinesAndKeepsLineOrder) {
-    write_cluster_file("/in", "1 0 0\t2 1\n\n \r\n2 1 1\t1 1\r\n3 2 2");
+    write_file(local("/in"), "1 0 0\t2 1\n\n \r\n2 1 1\t1 1\r\n3 2 2");
     testing::internal::CaptureStdout();
     worker.load_graph("/in");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Worker 0: \"/in\" loaded\n");
@@ -212,7 +202,7 @@ TEST_F(Round1Lines, LoadGraphSkipsBlankLinesAndKeepsLineOrder) {
     EXPECT_EQ(as_vector(static_cast<const STRVertex&>(*worker.vertices[1]).nbs()), std::vector<int>{1});
     EXPECT_EQ(worker.vertices[2]->id, 3);
 
-    write_cluster_file("/empty", "");
+    write_file(local("/empty"), "");
     testing::internal::CaptureStdout();
     worker.load_graph("/empty");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Worker 0: \"/empty\" loaded\n");
@@ -241,7 +231,7 @@ TEST_F(Round1Lines, MalformedLinesEndTheJobNamingFileAndLine) {
         {"1 0 0\t2 1.0\0 3 1.0\n"s, "Line 1 of /bad holds a NUL byte"},
     };
     for (const Case& c : cases) {
-        write_cluster_file("/bad", c.content);
+        write_file(local("/bad"), c.content);
         EXPECT_EXIT(worker.load_graph("/bad"), testing::ExitedWithCode(255), c.message) << c.content;
     }
 }

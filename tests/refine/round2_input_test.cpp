@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/refine/cluster_root.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 
@@ -21,24 +21,20 @@ struct Outcome {
 
 // Runs round 2 with `workers` processes on the given round-1 part files (name -> text).
 Outcome run_round2(int workers, const std::map<std::string, std::string>& round1_files) {
-    char pattern[] = "/tmp/refine-input-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    const std::string scratch = pattern;
-    const std::string root = scratch + "/root";
-    std::filesystem::create_directories(root + "/OL_STR_parted");
-    for (const auto& [name, text] : round1_files) write_file(root + "/OL_STR_parted/" + name, text);
+    const ClusterRoot cluster;
+    std::filesystem::create_directories(cluster.local("/OL_STR_parted"));
+    for (const auto& [name, text] : round1_files) write_file(cluster.local("/OL_STR_parted/" + name), text);
 
     // One worker runs without the launcher, so that its own exit status is seen: the launcher may
     // report a worker that ended with exit(-1) as killed by its own clean-up signal instead.
     const std::string launcher = workers == 1 ? "" : "'" MPIEXEC "' -n " + std::to_string(workers) + " ";
-    const std::string command = "CLUSTER_FS_ROOT='" + root + "' " + launcher + "'" ROUND2_DRIVER "' > '" + scratch +
-                                "/out' 2> '" + scratch + "/err'";
+    const std::string command = "CLUSTER_FS_ROOT='" + cluster.root + "' " + launcher + "'" ROUND2_DRIVER "' > '" +
+                                cluster.scratch + "/out' 2> '" + cluster.scratch + "/err'";
     const int raw = std::system(command.c_str());
-    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(scratch + "/err"), {}};
-    if (std::filesystem::exists(root + "/OL_STR_rnd2"))
-        for (const auto& entry : std::filesystem::directory_iterator(root + "/OL_STR_rnd2"))
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(cluster.scratch + "/err"), {}};
+    if (std::filesystem::exists(cluster.local("/OL_STR_rnd2")))
+        for (const auto& entry : std::filesystem::directory_iterator(cluster.local("/OL_STR_rnd2")))
             outcome.files[entry.path().filename()] = read_file(entry.path());
-    std::filesystem::remove_all(scratch);
     return outcome;
 }
 

@@ -2,29 +2,23 @@
 #include "refine/round2_lines.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/worker_identity.h"
 #include "storage/cluster_access.h"
-#include "tests/support/local_files.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 
 // A writer on a file of a fresh cluster root, whose pending text the tests read.
-class Round2Lines : public ::testing::Test {
+class Round2Lines : public ClusterRootTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/refine-toline-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        setenv("CLUSTER_FS_ROOT", root.c_str(), 1);
         // Outside MPI: the neighbour workers of the lines below lie in 0..3.
         _num_workers = 4;
         fs = getHdfsFS();
@@ -33,7 +27,6 @@ protected:
     void TearDown() override {
         delete writer;
         hdfsDisconnect(fs);
-        std::filesystem::remove_all(root);
     }
 
     // The round-2 line of a vertex whose kept line is `line` and which received `sent`.
@@ -49,7 +42,6 @@ protected:
         return writer->buffer;
     }
 
-    std::string root;
     hdfsFS fs = nullptr;
     BufferedWriter* writer = nullptr;
     STRRnd2 worker;

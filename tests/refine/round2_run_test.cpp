@@ -12,7 +12,7 @@
 #include "run/round_entries.h"
 #include "runtime/globals.h"
 #include "runtime/worker_identity.h"
-#include "tests/refine/cluster_root.h"
+#include "tests/support/cluster_root.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ protected:
         EXPECT_EQ(written, expected) << file << " on worker " << _my_rank;
     }
 
-    SharedClusterRoot root;
+    ClusterRoot root;
 };
 
 TEST_F(Round2Run, RefinesEveryBlockIntoItsPiecesNumberedOverAllWorkers) {

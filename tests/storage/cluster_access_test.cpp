@@ -1,6 +1,7 @@
 // Tests of the directory checks and of the connections and handles that end the job.
 #include "storage/cluster_access.h"
 
+#include "tests/storage/test_texts.h"
 #include "tests/support/cluster_root.h"
 
 namespace {
@@ -12,7 +13,6 @@ using ::testing::internal::GetCapturedStderr;
 class DirCheckTest : public ClusterRootTest {
 protected:
     void SetUp() override {
-        ClusterRootTest::SetUp();
         write_file(local("/in/part_0"), "input");
         write_file(local("/old/part_0"), "earlier run");
     }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cluster_client/hdfs.h"
+#include "tests/storage/test_texts.h"
 #include "tests/support/cluster_root.h"
 
 namespace {
@@ -15,14 +16,10 @@ namespace {
 class ClusterClientTest : public ClusterRootTest {
 protected:
     void SetUp() override {
-        ClusterRootTest::SetUp();
         fs = hdfsConnect("localhost", 9000);
         ASSERT_NE(fs, nullptr);
     }
-    void TearDown() override {
-        hdfsDisconnect(fs);
-        ClusterRootTest::TearDown();
-    }
+    void TearDown() override { hdfsDisconnect(fs); }
 
     // Writes a file, creating its directory first (opening for writing creates no parents).
     void put(const char* path, const std::string& bytes) {

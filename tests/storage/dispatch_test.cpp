@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "runtime/worker_identity.h"
+#include "tests/storage/test_texts.h"
 #include "tests/support/cluster_root.h"
 
 namespace {
@@ -13,10 +14,7 @@ using Lists = std::vector<std::vector<std::string>>;
 
 class DispatchTest : public ClusterRootTest {
 protected:
-    void SetUp() override {
-        ClusterRootTest::SetUp();
-        std::filesystem::create_directory(local("/in"));
-    }
+    void SetUp() override { std::filesystem::create_directory(local("/in")); }
     // A cluster file of `size` bytes (sparse, nothing written).
     void file(const std::string& cluster_path, off_t size) {
         write_file(local(cluster_path), "");

@@ -6,6 +6,7 @@
 
 #include "cluster_client/connection.h"
 #include "storage/cluster_access.h"
+#include "tests/storage/test_texts.h"
 #include "tests/support/cluster_root.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <list>
 
+#include "tests/storage/test_texts.h"
 #include "tests/support/cluster_root.h"
 
 namespace {

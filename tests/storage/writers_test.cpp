@@ -8,6 +8,7 @@
 #include "storage/cluster_access.h"
 #include "storage/line_writer.h"
 #include "storage/part_file_writer.h"
+#include "tests/storage/test_texts.h"
 #include "tests/support/cluster_root.h"
 
 namespace {
@@ -22,14 +23,10 @@ void break_handle(hdfsFile file) { dup2(open("/", O_RDONLY | O_DIRECTORY), stati
 class WritersTest : public ClusterRootTest {
 protected:
     void SetUp() override {
-        ClusterRootTest::SetUp();
         std::filesystem::create_directory(local("/out"));
         fs = getHdfsFS();
     }
-    void TearDown() override {
-        hdfsDisconnect(fs);
-        ClusterRootTest::TearDown();
-    }
+    void TearDown() override { hdfsDisconnect(fs); }
 
     // Feeds the lines of `text` to the writer as a dump does, returning the sizes of the blocks
     // that check wrote out.
