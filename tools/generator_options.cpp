@@ -11,7 +11,8 @@ namespace {
 
 const char* const kUsageText =
     "usage: generate_graph --out DIR [options]\n"
-    "Writes a random planar graph in the round-1 input format to DIR/part_0 .. part_{K-1}.\n"
+    "Writes a random planar graph in the round-1 input format to DIR/part_0 .. part_{K-1}\n"
+    "and removes every other file of DIR whose name begins with part_.\n"
     "  --vertices N        number of vertices (default 1000)\n"
     "  --seed S            random seed (default 1)\n"
     "  --neighbours K      nearest neighbours linked per vertex, 1..8 (default 3)\n"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -104,6 +105,39 @@ void add_chunks(int file, int64_t begin, int64_t end, std::vector<Chunk>& chunks
         chunks.push_back({file, at, std::min(end, at + kVerticesPerChunk)});
 }
 
+std::string part_file_name(int file) { return "part_" + std::to_string(file); }
+
+// Whether `name` is one of part_0 .. part_{files-1}, which are written anew.
+bool is_written(const std::string& name, int files) {
+    const std::string digits = name.substr(std::strlen("part_"));
+    char* end = nullptr;
+    const long file = std::strtol(digits.c_str(), &end, 10);
+    return *end == '\0' && file >= 0 && file < files && name == part_file_name(static_cast<int>(file));
+}
+
+// Removes every other part_* file of `dir`, so that files of an earlier graph that this one does
+// not overwrite are not read with it. Directories and other names stay.
+bool remove_other_part_files(const std::string& dir, int files) {
+    std::error_code error;
+    std::vector<std::filesystem::path> others;
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename();
+        if (name.rfind("part_", 0) == 0 && !is_written(name, files) &&
+            !std::filesystem::is_directory(std::filesystem::symlink_status(it->path())))
+            others.push_back(it->path());
+    }
+    if (error) {
+        std::fprintf(stderr, "generate_graph: cannot list %s: %s\n", dir.c_str(), error.message().c_str());
+        return false;
+    }
+    for (const auto& path : others) {
+        if (std::filesystem::remove(path, error) || !error) continue;
+        std::fprintf(stderr, "generate_graph: cannot remove %s: %s\n", path.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool write_part_files(const GraphText& text, const std::string& out_dir, int files) {
@@ -113,13 +147,14 @@ bool write_part_files(const GraphText& text, const std::string& out_dir, int fil
         std::fprintf(stderr, "generate_graph: cannot create %s: %s\n", out_dir.c_str(), error.message().c_str());
         return false;
     }
+    if (!remove_other_part_files(out_dir, files)) return false;
     const int64_t n = text.graph.vertex_count();
     std::deque<OutputFile> outputs;
     std::vector<Chunk> chunks;
     int64_t begin = 0;
     for (int f = 0; f < files; ++f) {
         int64_t end = begin + n / files + (f < n % files ? 1 : 0);
-        outputs.emplace_back(out_dir + "/part_" + std::to_string(f));
+        outputs.emplace_back(out_dir + "/" + part_file_name(f));
         if (!outputs.back().ok()) return false;
         add_chunks(f, begin, end, chunks);
         begin = end;

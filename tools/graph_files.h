@@ -17,7 +17,8 @@ struct GraphText {
 };
 
 // "id x y\tnb1 w1 nb2 w2 ...\n" per vertex, vertices split contiguously over DIR/part_0 .. part_{files-1}
-// (the first files take one vertex more when the count does not divide). False after printing a failure.
+// (the first files take one vertex more when the count does not divide); every other part_* file of DIR
+// is removed first. False after printing a failure.
 bool write_part_files(const GraphText& text, const std::string& out_dir, int files);
 
 // METIS graph file: vertex index + 1 is its number; integer weights are written with the "001" format.

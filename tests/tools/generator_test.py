@@ -23,8 +23,8 @@ class GeneratedGraph(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir)
 
-    def generate(self, *options):
-        out = tempfile.mkdtemp(dir=self.dir)
+    def generate(self, *options, out=None):
+        out = out or tempfile.mkdtemp(dir=self.dir)
         metis = out + ".metis"
         result = subprocess.run([GENERATOR, "--out", out, "--metis", metis] + list(options),
                                 capture_output=True, text=True)
@@ -73,6 +73,34 @@ class GeneratedGraph(unittest.TestCase):
         second = self.generate("--vertices", "20000", "--seed", "5", "--threads", "4")[0]
         with open(os.path.join(second, "part_0"), "rb") as fh:
             self.assertEqual(fh.read(), one_thread)
+
+    def test_leaves_exactly_the_part_files_it_writes(self):
+        def write(path, text):
+            with open(path, "w") as fh:
+                fh.write(text)
+
+        # An earlier graph in more files, and beside it names that are no part file, a directory
+        # and a link to a file elsewhere.
+        out = self.generate("--vertices", "300", "--files", "5", "--seed", "3")[0]
+        for name in ("part_x", "part_0.gz", "part_"):
+            write(os.path.join(out, name), "earlier")
+        for name in ("graph", "notes_part_1"):
+            write(os.path.join(out, name), "kept")
+        os.makedirs(os.path.join(out, "part_9"))
+        write(os.path.join(out, "part_9", "part_0"), "kept")
+        outside = os.path.join(self.dir, "outside")
+        write(outside, "kept")
+        os.symlink(outside, os.path.join(out, "part_7"))
+
+        self.generate("--vertices", "300", "--files", "2", out=out)
+        self.assertEqual(sorted(os.listdir(out)), ["graph", "notes_part_1", "part_0", "part_1", "part_9"])
+        self.assertEqual(os.listdir(os.path.join(out, "part_9")), ["part_0"])
+        with open(outside) as fh:
+            self.assertEqual(fh.read(), "kept")
+        fresh = self.generate("--vertices", "300", "--files", "2")[0]
+        for name in ("part_0", "part_1"):
+            with open(os.path.join(out, name), "rb") as written, open(os.path.join(fresh, name), "rb") as expected:
+                self.assertEqual(written.read(), expected.read(), name)
 
 
 if __name__ == "__main__":
