@@ -7,15 +7,14 @@
 #include <climits>
 #include <cstdlib>
 
-#include "cluster_client/hdfs.h"
 #include "cluster_client/namespace_path.h"
 
 namespace {
 const char* const kDefaultRoot = "/tmp/cluster-fs";
 }
 
-hdfsFS hdfsConnect(const char* host, uint16_t) {
-    if (!host) return new ClusterConnection{false, std::string(), -1};
+hdfsFS hdfsConnect(const char* host, tPort) {
+    if (!host) return new hdfs_internal{{false, std::string(), -1}};
     const char* configured = std::getenv("CLUSTER_FS_ROOT");
     const std::string root = configured && *configured ? configured : kDefaultRoot;
     char real[PATH_MAX];
@@ -23,13 +22,12 @@ hdfsFS hdfsConnect(const char* host, uint16_t) {
         return nullptr;
     const int root_fd = ::open(real, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) return nullptr;
-    return new ClusterConnection{true, real, root_fd};
+    return new hdfs_internal{{true, real, root_fd}};
 }
 
 int hdfsDisconnect(hdfsFS fs) {
     if (!fs) return -1;
-    const ClusterConnection* conn = static_cast<ClusterConnection*>(fs);
-    if (conn->root_fd >= 0) ::close(conn->root_fd);
-    delete conn;
+    if (fs->root_fd >= 0) ::close(fs->root_fd);
+    delete fs;
     return 0;
 }

@@ -1,6 +1,7 @@
 // What the stand-in client's connection and file handles point at.
 #pragma once
 
+#include <hdfs.h>
 #include <sys/types.h>
 
 #include <string>
@@ -27,5 +28,9 @@ struct ClusterFile {
     ino_t inode;
 };
 
+// What the client's handles point at: a connection and a file of this stand-in.
+struct hdfs_internal : ClusterConnection {};
+struct hdfsFile_internal : ClusterFile {};
+
 // The connection behind a connection handle.
-inline const ClusterConnection& connection_of(void* fs) { return *static_cast<const ClusterConnection*>(fs); }
+inline const ClusterConnection& connection_of(hdfsFS fs) { return *fs; }

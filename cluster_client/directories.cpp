@@ -1,6 +1,8 @@
 // The stand-in client's operations on paths: exists, delete, create, rename and list.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "cluster_client/connection.h"
-#include "cluster_client/hdfs.h"
 #include "cluster_client/namespace_path.h"
 
 namespace {
@@ -42,9 +44,62 @@ bool remove_below(int dir_fd, const char* name) {
 
 struct Listed {
     std::string name;
-    char kind;
-    int64_t size;
+    tObjectKind kind;
+    struct stat st;
 };
+
+char* copy_of(const std::string& text) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// The names of the owners and groups of a listing's entries, or their numbers where they have none.
+class OwnerNames {
+public:
+    const std::string& user(uid_t uid) {
+        auto [at, added] = users_.try_emplace(uid);
+        if (added) {
+            struct passwd entry;
+            struct passwd* found = nullptr;
+            at->second = ::getpwuid_r(uid, &entry, buffer_, sizeof buffer_, &found) == 0 && found ? found->pw_name
+                                                                                                  : std::to_string(uid);
+        }
+        return at->second;
+    }
+    const std::string& group(gid_t gid) {
+        auto [at, added] = groups_.try_emplace(gid);
+        if (added) {
+            struct group entry;
+            struct group* found = nullptr;
+            at->second = ::getgrgid_r(gid, &entry, buffer_, sizeof buffer_, &found) == 0 && found ? found->gr_name
+                                                                                                  : std::to_string(gid);
+        }
+        return at->second;
+    }
+
+private:
+    std::map<uid_t, std::string> users_;
+    std::map<gid_t, std::string> groups_;
+    char buffer_[1 << 14];
+};
+
+// The entry as listed: the stand-in keeps one copy of every file, in blocks of the local file system.
+hdfsFileInfo info_of(const Listed& listed, OwnerNames& owners) {
+    const bool file = listed.kind == kObjectKindFile;
+    hdfsFileInfo info;
+    info.mKind = listed.kind;
+    info.mName = copy_of(listed.name);
+    info.mLastMod = listed.st.st_mtime;
+    info.mSize = file ? listed.st.st_size : 0;
+    info.mReplication = file ? 1 : 0;
+    info.mBlockSize = file ? listed.st.st_blksize : 0;
+    info.mOwner = copy_of(owners.user(listed.st.st_uid));
+    info.mGroup = copy_of(owners.group(listed.st.st_gid));
+    info.mPermissions = static_cast<short>(listed.st.st_mode & 07777);
+    info.mLastAccess = listed.st.st_atime;
+    return info;
+}
 
 // The name an entry is listed under: the listed directory's path, a slash, the entry.
 std::string entry_path(const ClusterConnection& conn, const char* dir_path, const char* entry) {
@@ -119,27 +174,27 @@ hdfsFileInfo* hdfsListDirectory(hdfsFS fs, const char* path, int* num_entries) {
             st = target.st;
         }
         if (S_ISREG(st.st_mode)) {
-            listed.push_back({name, 'F', st.st_size});
+            listed.push_back({name, kObjectKindFile, st});
         } else if (S_ISDIR(st.st_mode)) {
-            listed.push_back({name, 'D', 0});
+            listed.push_back({name, kObjectKindDirectory, st});
         }
     }
     ::closedir(dir);
     if (!complete) return nullptr;
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
     hdfsFileInfo* infos = new hdfsFileInfo[listed.size()];
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        infos[i].kind = listed[i].kind;
-        infos[i].name = new char[listed[i].name.size() + 1];
-        std::memcpy(infos[i].name, listed[i].name.c_str(), listed[i].name.size() + 1);
-        infos[i].size = listed[i].size;
-    }
+    OwnerNames owners;
+    for (std::size_t i = 0; i < listed.size(); ++i) infos[i] = info_of(listed[i], owners);
     *num_entries = static_cast<int>(listed.size());
     return infos;
 }
 
 void hdfsFreeFileInfo(hdfsFileInfo* infos, int num_entries) {
     if (!infos) return;
-    for (int i = 0; i < num_entries; ++i) delete[] infos[i].name;
+    for (int i = 0; i < num_entries; ++i) {
+        delete[] infos[i].mName;
+        delete[] infos[i].mOwner;
+        delete[] infos[i].mGroup;
+    }
     delete[] infos;
 }

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "cluster_client/connection.h"
-#include "cluster_client/hdfs.h"
 #include "cluster_client/namespace_path.h"
 
 namespace {
@@ -54,7 +53,7 @@ int open_flags(int flags) {
 
 }  // namespace
 
-hdfsFile hdfsOpenFile(hdfsFS fs, const char* path, int flags, int, short, int32_t) {
+hdfsFile hdfsOpenFile(hdfsFS fs, const char* path, int flags, int, short, tSize) {
     const int os_flags = open_flags(flags);
     if (!fs || os_flags < 0) return nullptr;
     NamespaceEntry entry;
@@ -69,17 +68,17 @@ hdfsFile hdfsOpenFile(hdfsFS fs, const char* path, int flags, int, short, int32_
         return nullptr;
     }
     const bool writable = (os_flags & O_ACCMODE) != O_RDONLY;
-    ClusterFile* file = new ClusterFile{fd, writable, std::string(), writable ? path : "", st.st_dev, st.st_ino};
+    hdfsFile file = new hdfsFile_internal{{fd, writable, std::string(), writable ? path : "", st.st_dev, st.st_ino}};
     if (file->writable) file->pending.reserve(kWriteBuffer);
     return file;
 }
 
-int32_t hdfsRead(hdfsFS fs, hdfsFile file, void* buffer, int32_t length) {
+tSize hdfsRead(hdfsFS fs, hdfsFile file, void* buffer, tSize length) {
     if (!fs || !file || length < 0) return -1;
-    ClusterFile& f = *static_cast<ClusterFile*>(file);
+    ClusterFile& f = *file;
     if (!write_pending(f)) return -1;
     char* out = static_cast<char*>(buffer);
-    int32_t got = 0;
+    tSize got = 0;
     while (got < length) {
         const ssize_t n = ::read(f.fd, out + got, static_cast<std::size_t>(length - got));
         if (n < 0) {
@@ -87,14 +86,14 @@ int32_t hdfsRead(hdfsFS fs, hdfsFile file, void* buffer, int32_t length) {
             return -1;
         }
         if (n == 0) break;
-        got += static_cast<int32_t>(n);
+        got += static_cast<tSize>(n);
     }
     return got;
 }
 
-int32_t hdfsWrite(hdfsFS fs, hdfsFile file, const void* buffer, int32_t length) {
+tSize hdfsWrite(hdfsFS fs, hdfsFile file, const void* buffer, tSize length) {
     if (!fs || !file || length < 0) return -1;
-    ClusterFile& f = *static_cast<ClusterFile*>(file);
+    ClusterFile& f = *file;
     if (!f.writable) return -1;
     const char* bytes = static_cast<const char*>(buffer);
     const std::size_t n = static_cast<std::size_t>(length);
@@ -106,15 +105,14 @@ int32_t hdfsWrite(hdfsFS fs, hdfsFile file, const void* buffer, int32_t length) 
 
 int hdfsFlush(hdfsFS fs, hdfsFile file) {
     if (!fs || !file) return -1;
-    ClusterFile& f = *static_cast<ClusterFile*>(file);
+    ClusterFile& f = *file;
     return write_pending(f) && still_at_its_path(connection_of(fs), f) ? 0 : -1;
 }
 
 int hdfsCloseFile(hdfsFS fs, hdfsFile file) {
     if (!fs || !file) return -1;
-    ClusterFile* f = static_cast<ClusterFile*>(file);
-    const bool written = write_pending(*f) && still_at_its_path(connection_of(fs), *f);
-    const bool closed = ::close(f->fd) == 0;
-    delete f;
+    const bool written = write_pending(*file) && still_at_its_path(connection_of(fs), *file);
+    const bool closed = ::close(file->fd) == 0;
+    delete file;
     return written && closed ? 0 : -1;
 }

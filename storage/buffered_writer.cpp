@@ -11,7 +11,7 @@
 
 namespace {
 // One storage write takes a 32-bit count.
-constexpr std::size_t kMaxBlock = std::numeric_limits<int32_t>::max();
+constexpr std::size_t kMaxBlock = std::numeric_limits<tSize>::max();
 }  // namespace
 
 BufferedWriter::BufferedWriter(const char* path, hdfsFS fs)
@@ -43,7 +43,7 @@ void BufferedWriter::check() {
 }
 
 void BufferedWriter::write_buffer() {
-    if (hdfsWrite(fs, file, buffer.data(), static_cast<int32_t>(buffer.size())) == -1)
+    if (hdfsWrite(fs, file, buffer.data(), static_cast<tSize>(buffer.size())) == -1)
         fatal_error("Failed to write file!\n");
     buffer.clear();
 }

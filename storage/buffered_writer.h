@@ -1,10 +1,10 @@
 // BufferedWriter: text gathered in memory and written out in large blocks.
 #pragma once
 
+#include <hdfs.h>
+
 #include <cstddef>
 #include <string>
-
-#include "cluster_client/hdfs.h"
 
 // Text output gathered in memory and written out once more than 8,388,607 bytes are pending:
 // into one file, or (parted form) one block per part file "part_%d" / "part_%d_%d".

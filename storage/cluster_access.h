@@ -1,10 +1,10 @@
 // Connections and file handles that end the job when refused, and the directory checks.
 #pragma once
 
+#include <hdfs.h>
+
 #include <string>
 #include <vector>
-
-#include "cluster_client/hdfs.h"
 
 // A new connection per call; a refused one ends the job.
 hdfsFS getHdfsFS();

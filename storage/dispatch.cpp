@@ -24,7 +24,7 @@ hdfsFileInfo* list_directory(hdfsFS fs, const char* dir, int& num_entries) {
 std::vector<sizedFName> files_of(hdfsFileInfo* listing, int num_entries) {
     std::vector<sizedFName> files;
     for (int i = 0; i < num_entries; ++i)
-        if (listing[i].kind == 'F') files.push_back({listing[i].name, listing[i].size});
+        if (listing[i].mKind == kObjectKindFile) files.push_back({listing[i].mName, listing[i].mSize});
     return files;
 }
 
@@ -35,8 +35,7 @@ std::vector<sizedFString> files_of(const std::vector<std::string>& dirs) {
     for (const std::string& dir : dirs) {
         int num_entries = 0;
         hdfsFileInfo* listing = list_directory(fs, dir.c_str(), num_entries);
-        for (int i = 0; i < num_entries; ++i)
-            if (listing[i].kind == 'F') files.push_back({listing[i].name, listing[i].size});
+        for (const sizedFName& file : files_of(listing, num_entries)) files.push_back({file.name, file.size});
         hdfsFreeFileInfo(listing, num_entries);
     }
     hdfsDisconnect(fs);

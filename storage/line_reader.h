@@ -1,7 +1,7 @@
 // LineReader: a file read in chunks and handed back line by line.
 #pragma once
 
-#include "cluster_client/hdfs.h"
+#include <hdfs.h>
 
 // Reads a file in 64 KiB chunks and hands it back line by line, without the newline, in a
 // buffer reused from line to line. line_buf always has a spare byte after the line.

@@ -20,7 +20,7 @@ LineWriter::~LineWriter() {
 void LineWriter::writeLine(const char* bytes, int length) {
     // The newline is left out of the test: a part may end one byte past the limit.
     if (part_bytes + length > kLimit) nextHdl();
-    const int32_t written = hdfsWrite(fs, file, bytes, length);
+    const tSize written = hdfsWrite(fs, file, bytes, length);
     if (written == -1) fatal_error("Failed to write file!\n");
     part_bytes += written;
     if (hdfsWrite(fs, file, newLine, 1) == -1) fatal_error("Failed to create a new line!\n");

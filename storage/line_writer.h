@@ -1,9 +1,9 @@
 // LineWriter: lines written into part files of bounded size.
 #pragma once
 
-#include <cstdint>
+#include <hdfs.h>
 
-#include "cluster_client/hdfs.h"
+#include <cstdint>
 
 // Used only by put and putf, which the job never calls.
 // Writes lines, each followed by a newline, into part files "part_%d" / "part_%d_%d" of a directory,

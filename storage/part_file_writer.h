@@ -1,9 +1,10 @@
 // PartFileWriter: a worker's part file over a connection of its own.
 #pragma once
 
+#include <hdfs.h>
+
 #include <string>
 
-#include "cluster_client/hdfs.h"
 #include "storage/buffered_writer.h"
 
 // This worker's part file in `dir`: dir + "/part_" + its rank.

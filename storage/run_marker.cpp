@@ -65,7 +65,7 @@ Read read_holder(hdfsFS fs, const std::string& path, Holder& holder) {
     hdfsFile file = hdfsOpenFile(fs, path.c_str(), 0x40, 0, 0, 0);
     if (!file) return hdfsExists(fs, path.c_str()) == 0 ? Read::kUnreadable : Read::kMissing;
     char bytes[512];
-    const int32_t n = hdfsRead(fs, file, bytes, sizeof bytes - 1);
+    const tSize n = hdfsRead(fs, file, bytes, sizeof bytes - 1);
     hdfsCloseFile(fs, file);
     if (n < 0) fatal_error("Failed to read %s!\n", path.c_str());
     bytes[n] = '\0';

@@ -1,4 +1,9 @@
 // Tests of the stand-in cluster client.
+#include <fcntl.h>
+#include <grp.h>
+#include <hdfs.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,7 +12,6 @@
 #include <iterator>
 #include <utility>
 
-#include "cluster_client/hdfs.h"
 #include "tests/storage/test_texts.h"
 #include "tests/support/cluster_root.h"
 
@@ -45,7 +49,8 @@ protected:
         hdfsFileInfo* infos = hdfsListDirectory(fs, path, &n);
         std::vector<Entry> entries;
         if (!infos) return entries;
-        for (int i = 0; i < n; ++i) entries.push_back({infos[i].kind, infos[i].name, infos[i].size});
+        for (int i = 0; i < n; ++i)
+            entries.push_back({static_cast<char>(infos[i].mKind), infos[i].mName, infos[i].mSize});
         hdfsFreeFileInfo(infos, n);
         return entries;
     }
@@ -312,6 +317,42 @@ TEST_F(ClusterClientTest, ListingIsSortedByNameWithKindsSizesAndFullPaths) {
     EXPECT_EQ(hdfsListDirectory(fs, "/in/b", &n), nullptr);
 }
 
+TEST_F(ClusterClientTest, AnEntryCarriesItsTimesPermissionsAndOwner) {
+    put("/in/f", "abc");
+    ASSERT_NE(hdfsCreateDirectory(fs, "/in/d"), -1);
+    const timespec times[2] = {{1000000001, 0}, {1000000002, 0}};  // access, modification
+    struct Case {
+        const char* name;
+        mode_t mode;
+        short replication;
+    };
+    const std::vector<Case> cases = {{"/in/d", 0750, 0}, {"/in/f", 0640, 1}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(chmod(local(c.name).c_str(), c.mode), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, local(c.name).c_str(), times, 0), 0);
+    }
+    // An owner or group without a name is listed by its number.
+    const passwd* user = getpwuid(geteuid());
+    const group* own_group = getgrgid(getegid());
+    const std::string owner = user ? user->pw_name : std::to_string(geteuid());
+    const std::string group_name = own_group ? own_group->gr_name : std::to_string(getegid());
+    int n = 0;
+    hdfsFileInfo* infos = hdfsListDirectory(fs, "/in", &n);
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        EXPECT_STREQ(infos[i].mName, c.name);
+        EXPECT_EQ(infos[i].mLastAccess, 1000000001) << c.name;
+        EXPECT_EQ(infos[i].mLastMod, 1000000002) << c.name;
+        EXPECT_EQ(infos[i].mPermissions, static_cast<short>(c.mode)) << c.name;
+        EXPECT_EQ(infos[i].mReplication, c.replication) << c.name;
+        EXPECT_EQ(infos[i].mBlockSize > 0, c.replication > 0) << c.name;
+        EXPECT_EQ(infos[i].mOwner, owner) << c.name;
+        EXPECT_EQ(infos[i].mGroup, group_name) << c.name;
+    }
+    hdfsFreeFileInfo(infos, n);
+}
+
 TEST_F(ClusterClientTest, LocalConnectionReachesPathsAsTheyAre) {
     hdfsFS local_fs = hdfsConnect(nullptr, 0);
     ASSERT_NE(local_fs, nullptr);
@@ -320,7 +361,7 @@ TEST_F(ClusterClientTest, LocalConnectionReachesPathsAsTheyAre) {
     int n = 0;
     hdfsFileInfo* infos = hdfsListDirectory(local_fs, (scratch + "/d").c_str(), &n);
     ASSERT_EQ(n, 1);
-    EXPECT_EQ(std::string(infos[0].name), scratch + "/d/f");
+    EXPECT_EQ(std::string(infos[0].mName), scratch + "/d/f");
     hdfsFreeFileInfo(infos, n);
     EXPECT_NE(hdfsExists(fs, (scratch + "/d/f").c_str()), 0) << "the cluster sees only its root";
     hdfsDisconnect(local_fs);
