@@ -10,7 +10,8 @@
 #include "runtime/mapped_memory.h"
 
 // Hands out runs of consecutive Ts from large mapped chunks and gives all of them back at once,
-// in place of one heap block per run. The runs start as zero bytes; T must need no destructor.
+// in place of one heap block per run. The runs hold whatever their pages held before, for values
+// that are written before they are read; T must need no destructor.
 template <class T>
 class Arena {
     static_assert(std::is_trivially_destructible<T>::value, "nothing in an arena is destroyed one by one");
@@ -20,7 +21,7 @@ public:
     T* take(std::size_t n) {
         if (n > left_) {
             const std::size_t count = std::max(n, kChunkBytes / sizeof(T));
-            chunks_.emplace_back(count * sizeof(T));
+            chunks_.emplace_back(count * sizeof(T), MappedPages::kOnFirstTouch, MappedContents::kUnspecified);
             next_ = static_cast<T*>(chunks_.back().data());
             left_ = count;
         }
@@ -46,7 +47,8 @@ private:
         return not_after(begin, p) && std::less<const T*>()(p, begin + chunk.size() / sizeof(T));
     }
 
-    static constexpr std::size_t kChunkBytes = std::size_t{32} << 20;
+    // Small enough that a pass giving back what it has read hands its pages on soon.
+    static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
     std::vector<MappedMemory> chunks_;
     T* next_ = nullptr;
     std::size_t left_ = 0;

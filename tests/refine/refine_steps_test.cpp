@@ -322,33 +322,45 @@ TEST(MessageRouting, DeliveryGoesInWorkerOrderWithTheOwnVerticesAtTheirPlace) {
 
 TEST(VertexStore, MovingIntoOrderKeepsEveryVertexWholeWhileItsOldStorageIsGivenBack) {
     // Enough vertices for several chunks of records, entries and text.
-    constexpr int kVertices = 1000000;
-    VertexStore store;
-    std::vector<STR2Vertex*> vertices;
-    std::vector<triplet> list;
+    constexpr int kVertices = 300000;
     auto text_of = [](int i) { return "vertex " + std::to_string(i) + " with its thirty-odd bytes"; };
-    for (int i = 0; i < kVertices; ++i) {
-        STR2Vertex* v = store.new_vertex();
-        v->id = i;
-        v->split = i % 3 - 1;
-        list.assign(static_cast<std::size_t>(i % 7), triplet{i, -i, 3});
-        v->edges = store.keep_entries(list);
-        const std::string text = text_of(i);
-        v->line = store.keep_text(text.data(), text.size(), i % 2 == 0);
-        vertices.push_back(v);
-    }
-    // Two blocks, each turned around.
-    std::vector<int> moved_to(kVertices);
-    for (int i = 0; i < kVertices; ++i)
-        moved_to[i] = i < kVertices / 2 ? kVertices / 2 - 1 - i : kVertices - 1 - (i - kVertices / 2);
-    store.move_into_order(vertices, moved_to);
-    for (int i = 0; i < kVertices; ++i) {
-        const STR2Vertex* v = vertices[moved_to[i]];
-        ASSERT_EQ(v->id, i);
-        ASSERT_EQ(v->split, i % 3 - 1);
-        ASSERT_EQ(entries(v->edges), std::vector<triplet>(static_cast<std::size_t>(i % 7), triplet{i, -i, 3})) << i;
-        ASSERT_EQ(std::string(v->line.text, v->line.size), text_of(i));
-        ASSERT_EQ(v->line.id_weight_pairs, i % 2 == 0);
+    // Blocks of `block` vertices, each turned around: the move goes range by range, each range
+    // one that the moves map onto itself, short ones joined.
+    struct Case {
+        const char* name;
+        int block;
+    } cases[] = {
+        {"two blocks", kVertices / 2}, {"one block", kVertices}, {"blocks of 1000", 1000}, {"nothing moves", 1}};
+    for (const Case& c : cases) {
+        VertexStore store;
+        std::vector<STR2Vertex*> vertices;
+        std::vector<triplet> list;
+        for (int i = 0; i < kVertices; ++i) {
+            STR2Vertex* v = store.new_vertex();
+            v->id = i;
+            v->split = i % 3 - 1;
+            list.assign(static_cast<std::size_t>(i % 7), triplet{i, -i, 3});
+            v->edges = store.keep_entries(list);
+            const std::string text = text_of(i);
+            v->line = store.keep_text(text.data(), text.size(), i % 2 == 0);
+            vertices.push_back(v);
+        }
+        std::vector<int> moved_to(kVertices);
+        for (int i = 0; i < kVertices; ++i) {
+            const int first = i / c.block * c.block;
+            const int last = std::min(first + c.block, kVertices) - 1;
+            moved_to[i] = last - (i - first);
+        }
+        store.move_into_order(vertices, moved_to);
+        for (int i = 0; i < kVertices; ++i) {
+            const STR2Vertex* v = vertices[moved_to[i]];
+            ASSERT_EQ(v->id, i) << c.name;
+            ASSERT_EQ(v->split, i % 3 - 1);
+            ASSERT_EQ(entries(v->edges), std::vector<triplet>(static_cast<std::size_t>(i % 7), triplet{i, -i, 3}))
+                << c.name << " " << i;
+            ASSERT_EQ(std::string(v->line.text, v->line.size), text_of(i)) << c.name;
+            ASSERT_EQ(v->line.id_weight_pairs, i % 2 == 0);
+        }
     }
 }
 
