@@ -41,12 +41,11 @@ void masterGather(std::vector<T>& parts) {
         total += counts[i];
     }
     collectives_detail::check_total(total);
-    char* recv_buf = new char[total];
+    obinstream in(static_cast<std::size_t>(total));
     start_timer(TIMER_TRANSFER);
-    MPI_Gatherv(nullptr, own_count, MPI_CHAR, recv_buf, counts, displs, MPI_CHAR, 0, MPI_COMM_WORLD);
+    MPI_Gatherv(nullptr, own_count, MPI_CHAR, in.data, counts, displs, MPI_CHAR, 0, MPI_COMM_WORLD);
     stop_timer(TIMER_TRANSFER);
     start_timer(TIMER_SERIALIZE);
-    obinstream in(recv_buf, static_cast<std::size_t>(total));
     for (int i = 0; i < n; ++i) {
         if (i == _my_rank) continue;
         in >> parts[i];
@@ -110,10 +109,9 @@ void slaveScatter(T& part) {
     start_timer(TIMER_TRANSFER);
     int count = 0;
     MPI_Scatter(nullptr, 1, MPI_INT, &count, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    char* recv_buf = new char[count];
-    MPI_Scatterv(nullptr, nullptr, nullptr, MPI_CHAR, recv_buf, count, MPI_CHAR, 0, MPI_COMM_WORLD);
+    obinstream in(static_cast<std::size_t>(count));
+    MPI_Scatterv(nullptr, nullptr, nullptr, MPI_CHAR, in.data, count, MPI_CHAR, 0, MPI_COMM_WORLD);
     stop_timer(TIMER_TRANSFER);
-    obinstream in(recv_buf, static_cast<std::size_t>(count));
     start_timer(TIMER_SERIALIZE);
     in >> part;
     stop_timer(TIMER_SERIALIZE);
@@ -144,10 +142,9 @@ void slaveBcast(T& value) {
     MPI_Bcast(&count, 1, MPI_INT, 0, MPI_COMM_WORLD);
     stop_timer(TIMER_TRANSFER);
     start_timer(TIMER_TRANSFER);
-    char* recv_buf = new char[count];
-    MPI_Bcast(recv_buf, count, MPI_CHAR, 0, MPI_COMM_WORLD);
+    obinstream in(static_cast<std::size_t>(count));
+    MPI_Bcast(in.data, count, MPI_CHAR, 0, MPI_COMM_WORLD);
     stop_timer(TIMER_TRANSFER);
-    obinstream in(recv_buf, static_cast<std::size_t>(count));
     start_timer(TIMER_SERIALIZE);
     in >> value;
     stop_timer(TIMER_SERIALIZE);

@@ -24,7 +24,7 @@ obinstream recv_obinstream(int src) {
     std::uint64_t n = 0;
     sefrin_recv(&n, sizeof(n), src);
     check_bulk_size(n);
-    char* bytes = new char[n];
-    sefrin_recv(bytes, static_cast<int>(n), src);
-    return obinstream(bytes, n);
+    obinstream received(n);
+    sefrin_recv(received.data, static_cast<int>(n), src);
+    return received;
 }

@@ -133,6 +133,30 @@ TEST(AllToAll, OwnedSlotsAreDeletedOnceSentAndRefilledWithNewObjects) {
         for (Counted* c : slot) delete c;
 }
 
+// Strings of 1000 letters that tell sender, receiver and place apart.
+std::vector<std::string> letters(int from, int to, std::size_t count) {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < count; ++k)
+        out.emplace_back(1000, static_cast<char>('a' + (from * 7 + to * 3 + k) % 26));
+    return out;
+}
+
+TEST(AllToAll, StreamsLargerThanTheHeapKeepsTravelWhole) {
+    // Below, across and far past the size from which streams live in mapped memory: each is
+    // written string by string, so that it grows there and carries its bytes along.
+    for (const std::size_t count : {kMappedStreamBytes / 1000 - 2, kMappedStreamBytes / 1000 + 2, std::size_t{5000}}) {
+        std::vector<std::vector<std::string>> slots(workers());
+        for (int p = 0; p < workers(); ++p) slots[p] = letters(me(), p, count);
+        all_to_all(slots);
+        for (int p = 0; p < workers(); ++p) ASSERT_EQ(slots[p], letters(p, me(), count)) << count << " from " << p;
+        std::vector<std::string> shared = me() == 0 ? letters(0, 0, count) : std::vector<std::string>{};
+        broadcast_from_master(shared);
+        ASSERT_EQ(shared, letters(0, 0, count));
+        const std::vector<std::vector<std::string>> gathered = gather_at_master(letters(me(), 0, count));
+        for (int p = 0; p < static_cast<int>(gathered.size()); ++p) ASSERT_EQ(gathered[p], letters(p, 0, count));
+    }
+}
+
 TEST(Collectives, GatherFillsOtherSlotsAndLeavesTheMastersOwn) {
     if (me() == 0) {
         std::vector<int> counts(workers(), 0);
