@@ -23,6 +23,8 @@ std::size_t page_bytes() {
 
 std::size_t whole_pages(std::size_t bytes) { return (bytes + page_bytes() - 1) & ~(page_bytes() - 1); }
 
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+
 char* align_up(char* at, std::size_t alignment) {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(at);
     return reinterpret_cast<char*>((address + alignment - 1) & ~(alignment - 1));
@@ -45,6 +47,9 @@ char* map_fresh(std::size_t bytes, std::size_t alignment, MappedPages pages) {
     if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
     const std::size_t tail = static_cast<std::size_t>(start + span - (aligned + bytes));
     if (tail > 0) munmap(aligned + bytes, tail);
+    // Large mappings ask for huge pages: a fault and a zeroing per 2 MiB instead of per page. A
+    // system that offers none ignores the advice.
+    if (bytes >= kHugePageBytes) madvise(aligned, bytes, MADV_HUGEPAGE);
     if (pages == MappedPages::kFaultedIn) fault_in(aligned, bytes);
     return aligned;
 }
