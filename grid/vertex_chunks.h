@@ -10,7 +10,7 @@
 // every chunk has been given back.
 namespace vertex_chunks {
 
-// A huge page's size, though the memory comes in small pages (runtime/mapped_memory.h).
+// A huge page's size: a chunk is one huge page where the system offers them (runtime/mapped_memory.h).
 constexpr std::size_t kChunkBytes = std::size_t{1} << 21;
 
 // A block of `bytes` (8-aligned) in the current chunk of `group`.

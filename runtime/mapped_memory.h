@@ -9,10 +9,9 @@
 // takes them first, moved into place by the kernel without a copy, so that a phase reuses the
 // pages of the phases before it instead of having the kernel zero fresh ones (and later unmap
 // them), which on this kind of virtual machine costs microseconds a page. The job's resident
-// memory thus grows only to the most it ever held mapped at once. Small pages only: here the
-// first touch of a huge page costs several times that of small pages, more than the walks over
-// the memory gain from fewer TLB misses. For one thread: the job's code runs on one thread per
-// worker.
+// memory thus grows only to the most it ever held mapped at once. Fresh mappings of 2 MiB and
+// more ask for huge pages, which the kernel faults in and zeroes 2 MiB at a time. For one thread:
+// the job's code runs on one thread per worker.
 
 // When the pages of a mapping are faulted in.
 enum class MappedPages {
