@@ -64,13 +64,19 @@ char* LineReader::getLine() {
             fill();
             continue;
         }
-        const char* start = chunk + chunk_pos;
+        char* start = chunk + chunk_pos;
         const int available = chunk_len - chunk_pos;
         const char* end = static_cast<const char*>(std::memchr(start, '\n', available));
         if (end) {
-            append(start, static_cast<int>(end - start));
-            chunk_pos += static_cast<int>(end - start) + 1;
+            const int length = static_cast<int>(end - start);
+            chunk_pos += length + 1;
             ++line_number;
+            // A line whole in the chunk is handed back where it stands, its newline the spare byte.
+            if (line_len == 0) {
+                line_len = length;
+                return start;
+            }
+            append(start, length);
             return line_buf;
         }
         append(start, available);

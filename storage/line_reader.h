@@ -3,8 +3,9 @@
 
 #include <hdfs.h>
 
-// Reads a file in 64 KiB chunks and hands it back line by line, without the newline, in a
-// buffer reused from line to line. line_buf always has a spare byte after the line.
+// Reads a file in 64 KiB chunks and hands it back line by line, without the newline: where it
+// stands in the chunk when it lies whole there, else in line_buf, reused from line to line.
+// Either way the line has a spare byte after it, and it is the caller's until the next line.
 // Every line is returned, empty ones too; only a read of 0 bytes ends the file.
 class LineReader {
 public:

@@ -95,13 +95,18 @@ TEST_F(LineReaderTest, BlockBoundaries) {
 }
 
 TEST_F(LineReaderTest, LineBufferDoublesAndIsReused) {
+    // Only a line that crosses a block's end is gathered in the line buffer; one whole in its
+    // block is handed back where it stands.
     struct Case {
+        std::size_t before;
         std::size_t long_line;
         int line_cap;
     };
-    const Case cases[] = {{4095, 4096}, {4096, 8192}, {100000, 131072}};
+    const Case cases[] = {
+        {kBlock - 100, 4095, 4096}, {kBlock - 100, 4096, 8192}, {3000, 100000, 131072}, {3000, 60000, 4096}};
     for (const Case& c : cases) {
-        const std::string bytes = short_lines(3000) + std::string(c.long_line, 'L') + "\n" + short_lines(200000);
+        const std::string bytes =
+            short_lines(c.before - 1) + "\n" + std::string(c.long_line, 'L') + "\n" + short_lines(200000);
         const Result result = read_lines(bytes);
         EXPECT_EQ(result.lines, split_lines(bytes)) << c.long_line;
         EXPECT_EQ(result.line_cap, c.line_cap) << c.long_line;
