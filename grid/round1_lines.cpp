@@ -37,7 +37,7 @@ STRVertex* STRRnd1::toVertex(char* text) {
 }
 
 void STRRnd1::toline(STRVertex* v, BufferedWriter& writer) {
-    OutputLine out(text_buf, writer);
+    OutputLine out(writer);
     out.put_vertex(v->id, v->blk_id, _my_rank);
     auto put_neighbour = [&](int nb, double weight, std::uint8_t block) {
         if (block == STRVertex::kUnknownBlock) {

@@ -10,9 +10,6 @@ public:
     STRVertex* toVertex(char* line) override;
     void toline(STRVertex* v, BufferedWriter& writer) override;
 
-    // Scratch space for the pieces of an output line.
-    char text_buf[1000];
-
 private:
     // The line being parsed, so that each vertex gets arrays of exact size.
     InputLine parsed_;

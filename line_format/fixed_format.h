@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "line_format/plain_numbers.h"
 #include "line_format/text_numbers.h"
@@ -11,7 +12,47 @@
 // The longest "%f" text of a double: 309 integer digits, a sign, the point and six decimals.
 constexpr int kMaxFixedChars = 317;
 
-inline char* put_int(char* out, int value) { return std::to_chars(out, out + 11, value).ptr; }
+namespace fixed_format_detail {
+// "00" to "99", the two digits of each value below 100.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v: blocks and workers are short, so those come first.
+inline char* put_unsigned(char* out, std::uint32_t v) {
+    if (v < 10) {
+        *out = static_cast<char>('0' + v);
+        return out + 1;
+    }
+    static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                                100000, 1000000, 10000000, 100000000, 1000000000};
+    // The bit length times log10(2) is the digit count or one more.
+    const int guess = ((32 - __builtin_clz(v)) * 1233) >> 12;
+    const int digits = guess + (v >= kPowers[guess]);
+    char* p = out + digits;
+    while (v >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        std::memcpy(p - 2, kDigitPairs + 2 * v, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + v);
+    }
+    return out + digits;
+}
+}  // namespace fixed_format_detail
+
+// Same text as printf("%d", value).
+inline char* put_int(char* out, int value) {
+    if (value < 0) {
+        *out++ = '-';
+        return fixed_format_detail::put_unsigned(out, 0u - static_cast<std::uint32_t>(value));
+    }
+    return fixed_format_detail::put_unsigned(out, static_cast<std::uint32_t>(value));
+}
 
 namespace fixed_format_detail {
 // The digits of micros / 10^6, a point and six decimals.

@@ -7,19 +7,17 @@
 #include "line_format/fixed_format.h"
 #include "storage/buffered_writer.h"
 
-// Formats one line into a worker's scratch buffer and hands it to the writer piece by piece, so
-// that a line of any length goes through a buffer of fixed size.
+// Formats one line straight into the writer's pending text, group by group, so that a line of
+// any length needs no buffer of its own.
 class OutputLine {
 public:
     // The longest group: three ints of 11 characters, the longest "%f" text and four blanks.
     static constexpr std::size_t kMaxGroupChars = 3 * 11 + kMaxFixedChars + 4;
+    // The vertex: three ints of 11 characters, two blanks and the TAB.
+    static constexpr std::size_t kMaxVertexChars = 3 * 11 + 3;
 
-    template <std::size_t N>
-    OutputLine(char (&scratch)[N], BufferedWriter& writer)
-        : begin_(scratch), last_group_at_(scratch + N - kMaxGroupChars - 1), out_(scratch), writer_(writer) {
-        static_assert(N >= 3 * 11 + 3 + kMaxGroupChars + 1,
-                      "the scratch buffer holds the numbers of the vertex, a group and the newline");
-    }
+    // Room for the vertex and the newline.
+    explicit OutputLine(BufferedWriter& writer) : writer_(writer), out_(writer.room(kMaxVertexChars + 1)) {}
     OutputLine(const OutputLine&) = delete;
     OutputLine& operator=(const OutputLine&) = delete;
 
@@ -57,20 +55,17 @@ public:
         out_ = put_block_and_worker(std::copy(pair_begin, pair_end, room_for_group()), block, worker);
     }
 
-    // The newline, and the rest of the line to the writer.
+    // The newline; the line joins the writer's pending text.
     void finish() {
         *out_++ = '\n';
-        writer_.write(begin_, static_cast<std::size_t>(out_ - begin_));
-        out_ = begin_;
+        writer_.commit(out_);
     }
 
 private:
-    // Where the next group goes: behind the text so far, or at the start once that went to the
-    // writer because a group and the newline might not fit behind it.
+    // Where the next group goes, with room for it and the newline behind the text so far.
     char* room_for_group() {
-        if (out_ <= last_group_at_) return out_;
-        writer_.write(begin_, static_cast<std::size_t>(out_ - begin_));
-        return begin_;
+        writer_.commit(out_);
+        return writer_.room(kMaxGroupChars + 1);
     }
 
     static char* put_block_and_worker(char* out, int block, int worker) {
@@ -81,8 +76,6 @@ private:
         return out;
     }
 
-    char* const begin_;
-    char* const last_group_at_;
-    char* out_;
     BufferedWriter& writer_;
+    char* out_;
 };

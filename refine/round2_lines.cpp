@@ -43,7 +43,7 @@ void STRRnd2::report_fault(PartLineFault fault) const {
 }
 
 void STRRnd2::toline(STR2Block*, STR2Vertex* v, BufferedWriter& writer) {
-    OutputLine out(text_buf, writer);
+    OutputLine out(writer);
     out.put_vertex(v->id, v->new_blk_id, _my_rank);
     const NeighbourLookup info(v->edges);
     if (v->line.id_weight_pairs)

@@ -16,8 +16,6 @@ public:
     // weight, and the new block id and worker that the neighbour sent (0 0 when it sent nothing).
     void toline(STR2Block* block, STR2Vertex* v, BufferedWriter& writer) override;
 
-    char text_buf[1000];
-
 private:
     // Ends the job for a line that parse_part_line could not read.
     void report_fault(PartLineFault fault) const;

@@ -1,17 +1,18 @@
 // BufferedWriter: text gathered in memory and written out in large blocks.
 #include "storage/buffered_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <string>
 
 #include "runtime/fatal.h"
 #include "storage/cluster_access.h"
 
 namespace {
-// One storage write takes a 32-bit count.
-constexpr std::size_t kMaxBlock = std::numeric_limits<tSize>::max();
+// A block past the limit and one line more fit without growing, for lines of up to 1 MiB.
+constexpr std::size_t kFirstCapacity = BufferedWriter::kLimit + 1 + (std::size_t(1) << 20);
 }  // namespace
 
 BufferedWriter::BufferedWriter(const char* path, hdfsFS fs)
@@ -31,21 +32,33 @@ BufferedWriter::~BufferedWriter() {
 void BufferedWriter::write(const char* text) { write(text, std::strlen(text)); }
 
 void BufferedWriter::write(const char* bytes, std::size_t n) {
-    if (n > kMaxBlock - buffer.size())
-        fatal_error("Output block of more than %zu bytes cannot be written!\n", kMaxBlock);
-    buffer.append(bytes, n);
+    if (n > kMaxBlock - size_) block_too_large();
+    std::memcpy(room(n), bytes, n);
+    size_ += n;
 }
 
 void BufferedWriter::check() {
-    if (buffer.size() <= kLimit) return;
+    if (size_ <= kLimit) return;
     write_buffer();
     if (worker_tag != -1) nextHdl();
 }
 
 void BufferedWriter::write_buffer() {
-    if (hdfsWrite(fs, file, buffer.data(), static_cast<tSize>(buffer.size())) == -1)
-        fatal_error("Failed to write file!\n");
-    buffer.clear();
+    if (hdfsWrite(fs, file, data_.get(), static_cast<tSize>(size_)) == -1) fatal_error("Failed to write file!\n");
+    size_ = 0;
+}
+
+void BufferedWriter::grow(std::size_t n) {
+    // Not zeroed: only the bytes formatted into it are ever read.
+    const std::size_t capacity = std::max({capacity_ * 2, size_ + n, kFirstCapacity});
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+}
+
+void BufferedWriter::block_too_large() {
+    fatal_error("Output block of more than %zu bytes cannot be written!\n", kMaxBlock);
 }
 
 void BufferedWriter::nextHdl() {

@@ -4,7 +4,9 @@
 #include <hdfs.h>
 
 #include <cstddef>
-#include <string>
+#include <limits>
+#include <memory>
+#include <string_view>
 
 // Text output gathered in memory and written out once more than 8,388,607 bytes are pending:
 // into one file, or (parted form) one block per part file "part_%d" / "part_%d_%d".
@@ -26,13 +28,38 @@ public:
     void write(const char* bytes, std::size_t n);
     void nextHdl();
 
+    // Room for n more bytes behind the pending text, which text is formatted into in place; it
+    // stays valid until the next call on the writer.
+    char* room(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        return data_.get() + size_;
+    }
+    // The text formatted into the room up to `end` joins the pending text.
+    void commit(const char* end) {
+        const std::size_t size = static_cast<std::size_t>(end - data_.get());
+        if (size > kMaxBlock) block_too_large();
+        size_ = size;
+    }
+
+    std::string_view pending() const { return {data_.get(), size_}; }
+    // Used only by tests and benchmarks, to drop text instead of writing it.
+    void clear_pending() { size_ = 0; }
+
     hdfsFS fs;
     const char* target;
     int worker_tag;
     int next_part;
-    std::string buffer;
     hdfsFile file;
 
 private:
+    // One storage write takes a 32-bit count.
+    static constexpr std::size_t kMaxBlock = std::numeric_limits<tSize>::max();
+
     void write_buffer();
+    void grow(std::size_t n);
+    [[noreturn]] static void block_too_large();
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };

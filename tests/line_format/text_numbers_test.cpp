@@ -57,6 +57,22 @@ TEST(FixedFormat, MatchesPrintfOnManyValues) {
     }
 }
 
+TEST(IntFormat, MatchesPrintfAtEveryDigitCountAndOnManyValues) {
+    std::vector<int> values = {0, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    for (long long power = 1; power <= 1000000000; power *= 10)
+        for (long long v : {power - 1, power, power + 1, 2 * power, 5 * power - 1})
+            if (v <= std::numeric_limits<int>::max())
+                for (long long signed_v : {v, -v}) values.push_back(static_cast<int>(signed_v));
+    for (int bit = 0; bit < 31; ++bit) values.push_back(1 << bit);
+    std::mt19937 gen(7);
+    for (int i = 0; i < 100000; ++i) values.push_back(static_cast<int>(gen()));
+    for (int v : values) {
+        char written[12], expected[16];
+        std::snprintf(expected, sizeof expected, "%d", v);
+        ASSERT_EQ(std::string(written, put_int(written, v)), expected) << v;
+    }
+}
+
 TEST(ParseNumbers, DoubleMatchesStrtod) {
     const std::vector<std::string> tokens = {
         "0",

@@ -37,9 +37,9 @@ protected:
         v->new_blk_id = new_blk_id;
         received = std::move(sent);
         v->edges = ArrayView<triplet>(received.data(), received.size());
-        writer->buffer.clear();
+        writer->clear_pending();
         worker.toline(nullptr, v, *writer);
-        return writer->buffer;
+        return std::string(writer->pending());
     }
 
     hdfsFS fs = nullptr;
