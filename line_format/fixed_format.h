@@ -55,15 +55,14 @@ inline char* put_int(char* out, int value) {
 }
 
 namespace fixed_format_detail {
-// The digits of micros / 10^6, a point and six decimals.
+// The digits of micros / 10^6, a point and six decimals; micros stays below 2^32 * 10^6.
 inline char* put_micros(char* out, std::uint64_t micros) {
-    out = std::to_chars(out, out + 20, micros / 1000000).ptr;
+    out = put_unsigned(out, static_cast<std::uint32_t>(micros / 1000000));
+    const std::uint32_t fraction = static_cast<std::uint32_t>(micros % 1000000);
     out[0] = '.';
-    std::uint32_t fraction = static_cast<std::uint32_t>(micros % 1000000);
-    for (int i = 6; i > 0; --i) {
-        out[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
+    std::memcpy(out + 1, kDigitPairs + 2 * (fraction / 10000), 2);
+    std::memcpy(out + 3, kDigitPairs + 2 * (fraction / 100 % 100), 2);
+    std::memcpy(out + 5, kDigitPairs + 2 * (fraction % 100), 2);
     return out + 7;
 }
 }  // namespace fixed_format_detail

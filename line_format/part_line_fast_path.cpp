@@ -28,7 +28,7 @@ bool read_plain_part_line(const char* text, int num_workers, PartLine& line, std
         const char* const pair = p;
         triplet entry;
         if (!read_plain_int(p, ' ', -kMaxVertexId, kMaxVertexId, entry.v1) || !skip_weight(p)) return false;
-        pairs.append(pair, p);
+        pairs.append(pair, static_cast<std::size_t>(p - pair));
         if (!read_plain_int(p, ' ', INT_MIN, INT_MAX, entry.v2) ||
             !read_plain_int(p, ' ', 0, num_workers - 1, entry.v3))
             return false;
