@@ -40,11 +40,11 @@ double write_lines(STRRnd1& worker, hdfsFS fs, bool keep_in_memory) {
     const auto start = std::chrono::steady_clock::now();
     BufferedWriter writer("/round1_lines_bench_out", fs);
     for (STRVertex* v : worker.vertices) {
-        if (keep_in_memory && writer.pending().size() > BufferedWriter::kLimit) writer.clear_pending();
+        if (keep_in_memory && writer.buffer.size() > BufferedWriter::kLimit) writer.buffer.clear();
         writer.check();
         worker.toline(v, writer);
     }
-    if (keep_in_memory) writer.clear_pending();
+    if (keep_in_memory) writer.buffer.clear();
     return seconds_since(start);
 }
 

@@ -32,23 +32,25 @@ BufferedWriter::~BufferedWriter() {
 void BufferedWriter::write(const char* text) { write(text, std::strlen(text)); }
 
 void BufferedWriter::write(const char* bytes, std::size_t n) {
-    if (n > kMaxBlock - size_) block_too_large();
-    std::memcpy(room(n), bytes, n);
-    size_ += n;
+    if (n > kMaxBlock - buffer.size()) block_too_large();
+    char* const at = buffer.room(n);
+    std::memcpy(at, bytes, n);
+    buffer.extend_to(at + n);
 }
 
 void BufferedWriter::check() {
-    if (size_ <= kLimit) return;
+    if (buffer.size() <= kLimit) return;
     write_buffer();
     if (worker_tag != -1) nextHdl();
 }
 
 void BufferedWriter::write_buffer() {
-    if (hdfsWrite(fs, file, data_.get(), static_cast<tSize>(size_)) == -1) fatal_error("Failed to write file!\n");
-    size_ = 0;
+    const std::string_view text = buffer.text();
+    if (hdfsWrite(fs, file, text.data(), static_cast<tSize>(text.size())) == -1) fatal_error("Failed to write file!\n");
+    buffer.clear();
 }
 
-void BufferedWriter::grow(std::size_t n) {
+void BufferedWriter::Buffer::grow(std::size_t n) {
     // Not zeroed: only the bytes formatted into it are ever read.
     const std::size_t capacity = std::max({capacity_ * 2, size_ + n, kFirstCapacity});
     std::unique_ptr<char[]> grown(new char[capacity]);

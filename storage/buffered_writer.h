@@ -28,27 +28,44 @@ public:
     void write(const char* bytes, std::size_t n);
     void nextHdl();
 
-    // Room for n more bytes behind the pending text, which text is formatted into in place; it
-    // stays valid until the next call on the writer.
-    char* room(std::size_t n) {
-        if (capacity_ - size_ < n) grow(n);
-        return data_.get() + size_;
-    }
-    // The text formatted into the room up to `end` joins the pending text.
-    void commit(const char* end) {
-        const std::size_t size = static_cast<std::size_t>(end - data_.get());
-        if (size > kMaxBlock) block_too_large();
-        size_ = size;
-    }
+    // The output not yet written, in order: a growable byte array that lines are also formatted
+    // into in place.
+    class Buffer {
+    public:
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        std::string_view text() const { return {data_.get(), size_}; }
+        void clear() { size_ = 0; }
+        // Room for n more bytes behind the text, valid until the buffer next grows.
+        char* room(std::size_t n) {
+            if (capacity_ - size_ < n) grow(n);
+            return data_.get() + size_;
+        }
+        // The bytes written into the room up to `end` join the text.
+        void extend_to(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
 
-    std::string_view pending() const { return {data_.get(), size_}; }
-    // Used only by tests and benchmarks, to drop text instead of writing it.
-    void clear_pending() { size_ = 0; }
+    private:
+        void grow(std::size_t n);
+
+        std::unique_ptr<char[]> data_;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
+
+    // Room for n more bytes behind the buffer's text, for text formatted in place; it stays
+    // valid until the next call on the writer.
+    char* room(std::size_t n) { return buffer.room(n); }
+    // The text formatted into the room up to `end` joins the buffer.
+    void commit(const char* end) {
+        if (static_cast<std::size_t>(end - buffer.text().data()) > kMaxBlock) block_too_large();
+        buffer.extend_to(end);
+    }
 
     hdfsFS fs;
     const char* target;
     int worker_tag;
     int next_part;
+    Buffer buffer;
     hdfsFile file;
 
 private:
@@ -56,10 +73,5 @@ private:
     static constexpr std::size_t kMaxBlock = std::numeric_limits<tSize>::max();
 
     void write_buffer();
-    void grow(std::size_t n);
     [[noreturn]] static void block_too_large();
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };

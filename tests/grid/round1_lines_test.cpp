@@ -45,9 +45,9 @@ protected:
         EXPECT_EQ(v->degree(), blocks.size()) << text;
         for (std::size_t k = 0; k < blocks.size() && k < v->degree(); ++k)
             v->nb_info()[k] = blocks[k] < 0 ? STRVertex::kUnknownBlock : static_cast<std::uint8_t>(blocks[k]);
-        writer->clear_pending();
+        writer->buffer.clear();
         worker.toline(v.get(), *writer);
-        return std::string(writer->pending());
+        return std::string(writer->buffer.text());
     }
 
     hdfsFS fs = nullptr;

@@ -37,9 +37,9 @@ protected:
         v->new_blk_id = new_blk_id;
         received = std::move(sent);
         v->edges = ArrayView<triplet>(received.data(), received.size());
-        writer->clear_pending();
+        writer->buffer.clear();
         worker.toline(nullptr, v, *writer);
-        return std::string(writer->pending());
+        return std::string(writer->buffer.text());
     }
 
     hdfsFS fs = nullptr;

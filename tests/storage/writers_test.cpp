@@ -33,9 +33,9 @@ protected:
     static std::vector<std::size_t> dump(BufferedWriter& writer, const std::string& text) {
         std::vector<std::size_t> blocks;
         for (const std::string& line : lines_of(text)) {
-            const std::size_t pending = writer.pending().size();
+            const std::size_t pending = writer.buffer.size();
             writer.check();
-            if (writer.pending().empty() && pending > 0) blocks.push_back(pending);
+            if (writer.buffer.empty() && pending > 0) blocks.push_back(pending);
             writer.write(line.c_str());
         }
         return blocks;
