@@ -57,34 +57,29 @@ char* copy_of(const std::string& text) {
 // The names of the owners and groups of a listing's entries, or their numbers where they have none.
 class OwnerNames {
 public:
-    const std::string& user(uid_t uid) {
-        auto [at, added] = users_.try_emplace(uid);
+    const std::string& user(uid_t uid) { return name_of(users_, uid, ::getpwuid_r, &::passwd::pw_name); }
+    const std::string& group(gid_t gid) { return name_of(groups_, gid, ::getgrgid_r, &::group::gr_name); }
+
+private:
+    // The name that lookup (getpwuid_r or getgrgid_r) finds for id, looked up once per id.
+    template <class Id, class Entry>
+    const std::string& name_of(std::map<Id, std::string>& names, Id id,
+                               int (*lookup)(Id, Entry*, char*, std::size_t, Entry**), char* Entry::*name) {
+        auto [at, added] = names.try_emplace(id);
         if (added) {
-            struct passwd entry;
-            struct passwd* found = nullptr;
-            at->second = ::getpwuid_r(uid, &entry, buffer_, sizeof buffer_, &found) == 0 && found ? found->pw_name
-                                                                                                  : std::to_string(uid);
-        }
-        return at->second;
-    }
-    const std::string& group(gid_t gid) {
-        auto [at, added] = groups_.try_emplace(gid);
-        if (added) {
-            struct group entry;
-            struct group* found = nullptr;
-            at->second = ::getgrgid_r(gid, &entry, buffer_, sizeof buffer_, &found) == 0 && found ? found->gr_name
-                                                                                                  : std::to_string(gid);
+            Entry entry;
+            Entry* found = nullptr;
+            at->second =
+                lookup(id, &entry, buffer_, sizeof buffer_, &found) == 0 && found ? found->*name : std::to_string(id);
         }
         return at->second;
     }
 
-private:
     std::map<uid_t, std::string> users_;
     std::map<gid_t, std::string> groups_;
     char buffer_[1 << 14];
 };
 
-// The entry as listed: the stand-in keeps one copy of every file, in blocks of the local file system.
 hdfsFileInfo info_of(const Listed& listed, OwnerNames& owners) {
     const bool file = listed.kind == kObjectKindFile;
     hdfsFileInfo info;
