@@ -2,10 +2,12 @@
 #include <mpi.h>
 
 #include "run/round_entries.h"
+#include "runtime/mapped_memory.h"
 #include "runtime/worker_identity.h"
 #include "storage/run_marker.h"
 
 int main() {
+    keep_freed_heap_memory();
     init_workers();
     take_run_marker();
     // Round 2 runs only on a round-1 output that this run has just written.

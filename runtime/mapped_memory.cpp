@@ -1,6 +1,7 @@
 // Mapping the job's large memory, and the pages kept for the next mappings.
 #include "runtime/mapped_memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -187,6 +189,12 @@ void unmap_memory(void* memory, std::size_t bytes) {
 }
 
 std::size_t kept_memory_bytes() { return kept_pages().bytes(); }
+
+void keep_freed_heap_memory() {
+    // No block in a mapping of its own, which free unmaps; no trimming of the heap's top.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
 
 MappedMemory::MappedMemory(std::size_t bytes, MappedPages pages, MappedContents contents) : size_(bytes) {
     if (bytes > 0) data_ = map_memory(bytes, 1, pages, contents);

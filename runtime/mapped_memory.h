@@ -40,6 +40,12 @@ void unmap_memory(void* memory, std::size_t bytes);
 // The bytes of pages given back and not handed out again.
 std::size_t kept_memory_bytes();
 
+// Keeps the heap's freed memory too (the vectors and strings of every phase, the libraries'
+// buffers): a freed block of any size stays with the heap for the next allocations, where by
+// default a large one is unmapped and the heap's top trimmed, so that the next phase faults in
+// fresh pages again. Called first, before anything allocates.
+void keep_freed_heap_memory();
+
 // One mapping for a large working array, given back whole when it goes.
 class MappedMemory {
 public:

@@ -1,5 +1,6 @@
 // map_memory: alignment, zero fill and every byte usable, for the alignments the job asks for;
-// pages given back are handed out again, cut out of one run or put together from several.
+// pages given back are handed out again, cut out of one run or put together from several; the
+// heap's freed blocks serve its next allocations.
 #include "runtime/mapped_memory.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -109,6 +111,28 @@ TEST(MapMemory, PagesGivenBackServeTheNextMappingsWithoutNewFaults) {
         }
         // Fresh pages would fault once each time; a sanitizer's own shadow pages may fault a few.
         EXPECT_LT(minor_faults() - before, static_cast<long>(2 * kBytes / kPage / 4)) << c.name;
+    }
+}
+
+TEST(KeepFreedHeapMemory, FreedBlocksServeTheNextAllocationsWithoutNewFaults) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the heap";
+#endif
+    keep_freed_heap_memory();
+    constexpr std::size_t kBytes = 64 << 20;
+    // One block larger than the heap would keep by default, and blocks that are freed apart and
+    // then asked for as one.
+    for (const std::size_t parts : {1, 4}) {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (std::size_t i = 0; i < parts; ++i) {
+            blocks.emplace_back(new char[kBytes / parts]);
+            std::memset(blocks.back().get(), 1, kBytes / parts);
+        }
+        blocks.clear();
+        const long before = minor_faults();
+        std::unique_ptr<char[]> whole(new char[kBytes]);
+        std::memset(whole.get(), 2, kBytes);
+        EXPECT_LT(minor_faults() - before, static_cast<long>(kBytes / kPage / 4)) << parts << " blocks";
     }
 }
 
